@@ -1,0 +1,107 @@
+#include "core/foundation/Paths.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <string>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace vorn::Paths {
+namespace {
+
+constexpr const char* APP_FOLDER = "vorn";
+constexpr const char* BACKUP_ATTRIBUTE = "user.xdg.robots.backup";
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// An XDG variable counts only when it holds an absolute path.
+std::filesystem::path xdgBase(const char* variable, const char* fallbackBelowHome) {
+    std::filesystem::path value = environment(variable);
+    if (!value.empty() && value.is_absolute()) {
+        return value;
+    }
+    return home() / fallbackBelowHome;
+}
+
+std::filesystem::path ensured(std::filesystem::path folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
+
+// Reads XDG_DOCUMENTS_DIR from user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
+std::filesystem::path documentsFromUserDirs() {
+    std::ifstream file(xdgBase("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    while (std::getline(file, line)) {
+        if (line.rfind(key, 0) != 0) {
+            continue;
+        }
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        if (value.rfind("$HOME", 0) == 0) {
+            value = home().string() + value.substr(5);
+        }
+        std::filesystem::path path = value;
+        if (path.is_absolute()) {
+            return path;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::filesystem::path home() {
+    std::string value = environment("HOME");
+    if (!value.empty()) {
+        return value;
+    }
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) {
+        return entry->pw_dir;
+    }
+    return "/tmp";
+}
+
+std::filesystem::path documents() {
+    std::filesystem::path base = environment("XDG_DOCUMENTS_DIR");
+    if (base.empty() || !base.is_absolute()) {
+        base = documentsFromUserDirs();
+    }
+    if (base.empty()) {
+        base = home() / "Documents";
+    }
+    return ensured(base / "Vorn");
+}
+
+std::filesystem::path caches() {
+    return ensured(xdgBase("XDG_CACHE_HOME", ".cache") / APP_FOLDER);
+}
+
+std::filesystem::path applicationSupport() {
+    return ensured(xdgBase("XDG_DATA_HOME", ".local/share") / APP_FOLDER);
+}
+
+std::filesystem::path settingsFile() {
+    return ensured(xdgBase("XDG_CONFIG_HOME", ".config") / APP_FOLDER) / "settings.json";
+}
+
+bool excludeFromBackup(const std::filesystem::path& path) {
+    static constexpr char VALUE[] = "false";
+    return setxattr(path.c_str(), BACKUP_ATTRIBUTE, VALUE, sizeof(VALUE) - 1, 0) == 0;
+}
+
+bool isExcludedFromBackup(const std::filesystem::path& path) {
+    char value[16] = {};
+    const ssize_t length = getxattr(path.c_str(), BACKUP_ATTRIBUTE, value, sizeof(value));
+    return length == 5 && std::string(value, 5) == "false";
+}
+
+} // namespace vorn::Paths
