@@ -58,6 +58,12 @@ private:
         int status = swr_alloc_set_opts2(&raw, stereo.get(), AV_SAMPLE_FMT_S16, WavFormat::SAMPLE_RATE, layout.get(),
                                          static_cast<AVSampleFormat>(format), rate, 0, nullptr);
         ffmpeg::Resampler resampler(raw);
+        // The library's own mix puts a mono channel on both sides 3 dB lower; a mono
+        // recording should sound as loud on two speakers as on one.
+        if (status >= 0 && layout.get()->nb_channels == 1) {
+            const double bothSidesAtFullLevel[] = {1.0, 1.0};
+            status = swr_set_matrix(resampler.get(), bothSidesAtFullLevel, 1);
+        }
         if (status >= 0) {
             status = swr_init(resampler.get());
         }

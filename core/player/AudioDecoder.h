@@ -14,7 +14,8 @@ namespace vorn {
 /// Decodes the first audio stream of a media file (any container and codec the FFmpeg
 /// libraries read, video files included) into the conversions' sample format
 /// (`WavFormat`: 44,100 Hz, stereo, interleaved signed 16-bit little-endian), resampling
-/// and mixing as needed. Owned by one thread at a time; the decoding runs on the caller's thread.
+/// and mixing as needed (a mono stream goes to both sides at its full level). Owned by one thread at a time; the
+/// decoding runs on the caller's thread.
 class AudioDecoder {
 public:
     /// Receives the next interleaved samples (whole frames); false stops the decoding.

@@ -136,7 +136,10 @@ TEST_P(AudioHelperSourceTest, DecodesToStereoWavAndEncodesThatToMp3ReplacingOldF
     EXPECT_GT(levels.leftRms, 1000);
     EXPECT_GT(levels.rightRms, 1000);
     if (source.mono) {
+        // The tone's level is 32767 / 8 / sqrt(2), about 2900: each side plays the mono
+        // channel at its full level.
         EXPECT_TRUE(levels.identical);
+        EXPECT_GT(levels.leftRms, 2600);
     }
 
     ASSERT_TRUE(AudioHelper::convertWavToMp3(wav, mp3));
