@@ -3,7 +3,7 @@
 #include "core/foundation/Debug.h"
 #include "core/player/AudioDecoder.h"
 #include "core/player/BackgroundWork.h"
-#include "core/player/StagedFile.h"
+#include "core/foundation/StagedFile.h"
 #include "core/player/WavFormat.h"
 
 #include <lame/lame.h>

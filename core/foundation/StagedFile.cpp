@@ -1,4 +1,4 @@
-#include "core/player/StagedFile.h"
+#include "core/foundation/StagedFile.h"
 
 #include "core/foundation/AtomicFile.h"
 
