@@ -1,18 +1,13 @@
 #include "core/foundation/UrlHelpers.h"
 
+#include "tests/core/foundation/ParsedUrl.h"
+
 #include <gtest/gtest.h>
 
 namespace vorn {
 namespace {
 
-Url url(std::string_view text) {
-    auto parsed = Url::parse(text);
-    if (!parsed) {
-        ADD_FAILURE() << "does not parse: " << text;
-        return Url::fileUrl("/");
-    }
-    return *parsed;
-}
+using test::parsedUrl;
 
 TEST(UrlHelpersTest, BaseDomainIsTheLastTwoLabelsOfTheHost) {
     const std::pair<std::string_view, std::optional<std::string>> cases[] = {
@@ -26,7 +21,7 @@ TEST(UrlHelpersTest, BaseDomainIsTheLastTwoLabelsOfTheHost) {
         {"file:///tmp/x", std::nullopt},
     };
     for (const auto& [text, domain] : cases) {
-        EXPECT_EQ(baseDomain(url(text)), domain) << text;
+        EXPECT_EQ(baseDomain(parsedUrl(text)), domain) << text;
     }
 }
 
@@ -54,7 +49,7 @@ TEST(UrlHelpersTest, ExtensionBaseNameAndMimeTypeOfNames) {
         {"http://h/.js", "js", "js", "text/javascript"},
     };
     for (const auto& item : cases) {
-        const auto parsed = url(item.text);
+        const auto parsed = parsedUrl(item.text);
         EXPECT_EQ(fileExtension(parsed), item.extension) << item.text;
         EXPECT_EQ(fileBaseName(parsed), item.baseName) << item.text;
         EXPECT_EQ(mimeType(parsed), item.mime) << item.text;
@@ -100,7 +95,7 @@ TEST(UrlHelpersTest, KindTestsGoFromNameToMimeTypeToKind) {
         {".mp3", false, true, false, false, false, false, false, true},
     };
     for (const auto& item : cases) {
-        const auto parsed = url("https://h/files/" + std::string(item.name));
+        const auto parsed = parsedUrl("https://h/files/" + std::string(item.name));
         EXPECT_EQ(isMovie(parsed), item.movie) << item.name;
         EXPECT_EQ(isAudio(parsed), item.audio) << item.name;
         EXPECT_EQ(isImage(parsed), item.image) << item.name;
@@ -111,11 +106,11 @@ TEST(UrlHelpersTest, KindTestsGoFromNameToMimeTypeToKind) {
         EXPECT_EQ(isDownloadableFile(parsed), item.downloadable) << item.name;
     }
     // JavaScript is data, but is never offered for download.
-    EXPECT_TRUE(conformsToType(url("http://h/app.js"), UniformType::data));
-    EXPECT_TRUE(conformsToType(url("http://h/app.js"), UniformType::javaScript));
-    EXPECT_FALSE(conformsToType(url("http://h/README"), UniformType::text));
+    EXPECT_TRUE(conformsToType(parsedUrl("http://h/app.js"), UniformType::data));
+    EXPECT_TRUE(conformsToType(parsedUrl("http://h/app.js"), UniformType::javaScript));
+    EXPECT_FALSE(conformsToType(parsedUrl("http://h/README"), UniformType::text));
     // The 7z family also takes a whole URL ending in "tar.xz", though its name has no extension.
-    const auto query = url("http://h/get?file=a.tar.xz");
+    const auto query = parsedUrl("http://h/get?file=a.tar.xz");
     EXPECT_TRUE(isSevenZipFamily(query));
     EXPECT_TRUE(isArchive(query));
     EXPECT_FALSE(isDownloadableFile(query));

@@ -1,5 +1,7 @@
 #include "core/foundation/Url.h"
 
+#include "tests/core/foundation/ParsedUrl.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,14 +9,7 @@
 namespace vorn {
 namespace {
 
-Url url(std::string_view text) {
-    auto parsed = Url::parse(text);
-    if (!parsed) {
-        ADD_FAILURE() << "does not parse: " << text;
-        return Url::fileUrl("/");
-    }
-    return *parsed;
-}
+using test::parsedUrl;
 
 TEST(UrlTest, ParsesAbsoluteUrlsAndRejectsTextWithoutSchemeOrWithSpaces) {
     const std::string_view accepted[] = {
@@ -80,16 +75,16 @@ TEST(UrlTest, PartsFollowTheUsualUrlRules) {
         {"file:///tmp/x.txt", std::nullopt, "/tmp/x.txt", "x.txt", "txt"},
     };
     for (const auto& item : cases) {
-        const auto parsed = url(item.text);
+        const auto parsed = parsedUrl(item.text);
         EXPECT_EQ(parsed.host(), item.host) << item.text;
         EXPECT_EQ(parsed.path(), item.path) << item.text;
         EXPECT_EQ(parsed.lastPathComponent(), item.last) << item.text;
         EXPECT_EQ(parsed.pathExtension(), item.extension) << item.text;
     }
-    EXPECT_EQ(url("HTTPS://h/").scheme(), "https");
-    EXPECT_TRUE(url("FILE:///tmp").isFileUrl());
-    EXPECT_FALSE(url("http://h/tmp").isFileUrl());
-    EXPECT_EQ(url("http://h/tmp").filePath(), std::filesystem::path());
+    EXPECT_EQ(parsedUrl("HTTPS://h/").scheme(), "https");
+    EXPECT_TRUE(parsedUrl("FILE:///tmp").isFileUrl());
+    EXPECT_FALSE(parsedUrl("http://h/tmp").isFileUrl());
+    EXPECT_EQ(parsedUrl("http://h/tmp").filePath(), std::filesystem::path());
 }
 
 TEST(UrlTest, DerivedUrlsKeepAuthorityQueryAndFragment) {
@@ -109,17 +104,17 @@ TEST(UrlTest, DerivedUrlsKeepAuthorityQueryAndFragment) {
         {"http://u:p@h:81/.bashrc", "http://u:p@h:81/.bashrc/c%20d", "http://u:p@h:81/", "http://u:p@h:81/.bashrc"},
     };
     for (const auto& item : cases) {
-        const auto parsed = url(item.text);
+        const auto parsed = parsedUrl(item.text);
         EXPECT_EQ(parsed.appendingPathComponent("c d").absoluteString(), item.appended) << item.text;
         EXPECT_EQ(parsed.deletingLastPathComponent().absoluteString(), item.withoutLast) << item.text;
         EXPECT_EQ(parsed.deletingPathExtension().absoluteString(), item.withoutExtension) << item.text;
     }
     // A component is text, not URL syntax: its "?", "#" and "%" are encoded; "/" separates.
-    const auto appended = url("http://h/dir").appendingPathComponent("a?b#c%d/\xC3\xA9.txt");
+    const auto appended = parsedUrl("http://h/dir").appendingPathComponent("a?b#c%d/\xC3\xA9.txt");
     EXPECT_EQ(appended.absoluteString(), "http://h/dir/a%3Fb%23c%25d/%C3%A9.txt");
     EXPECT_EQ(appended.lastPathComponent(), "\xC3\xA9.txt");
     EXPECT_TRUE(Url::parse(appended.absoluteString()));
-    EXPECT_EQ(url("http://h/a/").appendingPathComponent("/b").absoluteString(), "http://h/a/b");
+    EXPECT_EQ(parsedUrl("http://h/a/").appendingPathComponent("/b").absoluteString(), "http://h/a/b");
 }
 
 TEST(UrlTest, FileUrlsEncodeThePathAndGiveItBack) {
@@ -142,18 +137,18 @@ TEST(UrlTest, FileUrlsEncodeThePathAndGiveItBack) {
 }
 
 TEST(UrlTest, RedactedStringDropsUserAndPasswordOnly) {
-    EXPECT_EQ(url("https://user:secret@h:8080/p?token=1#f").redactedString(), "https://h:8080/p?token=1#f");
-    EXPECT_EQ(url("https://user@h/p").redactedString(), "https://h/p");
-    EXPECT_EQ(url("http://@h/").redactedString(), "http://h/");
-    EXPECT_EQ(url("http://h/a@b").redactedString(), "http://h/a@b");
-    EXPECT_EQ(url("http://h/p").redactedString(), "http://h/p");
+    EXPECT_EQ(parsedUrl("https://user:secret@h:8080/p?token=1#f").redactedString(), "https://h:8080/p?token=1#f");
+    EXPECT_EQ(parsedUrl("https://user@h/p").redactedString(), "https://h/p");
+    EXPECT_EQ(parsedUrl("http://@h/").redactedString(), "http://h/");
+    EXPECT_EQ(parsedUrl("http://h/a@b").redactedString(), "http://h/a@b");
+    EXPECT_EQ(parsedUrl("http://h/p").redactedString(), "http://h/p");
 }
 
 TEST(UrlTest, EqualityComparesTheWholeText) {
-    EXPECT_EQ(url("http://h/a?b"), url("http://h/a?b"));
-    EXPECT_NE(url("http://h/a"), url("http://h/a/"));
-    EXPECT_NE(url("http://h/a"), url("http://H/a"));
-    EXPECT_EQ(url("http://h/a.zip").deletingPathExtension(), url("http://h/a"));
+    EXPECT_EQ(parsedUrl("http://h/a?b"), parsedUrl("http://h/a?b"));
+    EXPECT_NE(parsedUrl("http://h/a"), parsedUrl("http://h/a/"));
+    EXPECT_NE(parsedUrl("http://h/a"), parsedUrl("http://H/a"));
+    EXPECT_EQ(parsedUrl("http://h/a.zip").deletingPathExtension(), parsedUrl("http://h/a"));
 }
 
 } // namespace
