@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -352,7 +353,10 @@ Database::Database(std::filesystem::path file) : m_state(std::make_shared<State>
         std::lock_guard lock(liveMutex());
         liveSerials().insert(m_state->serial);
     }
-    m_state->writer = std::thread([state = m_state.get()] { state->runWriter(); });
+    m_state->writer = std::thread([state = m_state.get()] {
+        pthread_setname_np(pthread_self(), "vorn-db-writer");
+        state->runWriter();
+    });
     m_state->writerId = m_state->writer.get_id();
 }
 

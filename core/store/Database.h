@@ -24,7 +24,8 @@ using DatabasePtr = std::shared_ptr<Database>;
 /// thread's own connection (made on first use, kept for the thread's life). Every write
 /// runs on the database's one writer thread, in one transaction, while the caller waits;
 /// so writes never meet each other and never see a busy error (the busy timeout covers
-/// other processes). A write nested inside a write runs inside the outer transaction.
+/// other processes). A write nested inside a write runs inside the outer transaction; a
+/// write made inside a read commits on its own, and that read does not see it.
 ///
 /// Failures: a file that cannot be opened, read or written ends the process with one
 /// line on stderr that names the file (`EXIT_FAILURE`); nothing can go on without the
