@@ -1,6 +1,7 @@
 #include "core/app/AppDelegate.h"
 
 #include "core/app/EventLog.h"
+#include "core/app/FileContents.h"
 #include "core/app/LocalAnalytics.h"
 #include "core/app/LocalContentRuleListStore.h"
 #include "core/foundation/Debug.h"
@@ -9,8 +10,6 @@
 #include "BuildConfig.h"
 
 #include <cassert>
-#include <fstream>
-#include <sstream>
 
 namespace vorn {
 namespace {
@@ -23,23 +22,6 @@ std::optional<SettingsDate> minutesAfter(SettingsDate moment, int minutes) {
         return std::nullopt;
     }
     return moment + step;
-}
-
-std::optional<std::string> readResource(std::string_view name) {
-    const auto file = Resources::path(name);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::ifstream input(*file, std::ios::binary);
-    if (!input) {
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << input.rdbuf();
-    if (input.bad()) {
-        return std::nullopt;
-    }
-    return text.str();
 }
 
 } // namespace
@@ -134,7 +116,8 @@ void AppDelegate::compileAdRules() {
         return;
     }
     // Invalid UTF-8 is caught by the compile, which then reports the text as no JSON.
-    auto text = readResource("adrules.json");
+    const auto file = Resources::path("adrules.json");
+    auto text = file ? readFileContents(*file) : std::nullopt;
     if (!text) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "core/app/LocalContentRuleListStore.h"
 
+#include "core/app/FileContents.h"
 #include "core/foundation/AtomicFile.h"
 #include "core/foundation/Paths.h"
 
@@ -7,8 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 namespace vorn {
 namespace {
@@ -32,19 +31,6 @@ bool isPlainIdentifier(std::string_view identifier) {
     };
     return !identifier.empty() && identifier.size() <= 128 && identifier.front() != '.' &&
            std::all_of(identifier.begin(), identifier.end(), allowed);
-}
-
-std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    if (!input) {
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << input.rdbuf();
-    if (input.bad()) {
-        return std::nullopt;
-    }
-    return text.str();
 }
 
 std::optional<std::filesystem::path> fileFor(const std::filesystem::path& folder, std::string_view identifier) {
@@ -106,7 +92,7 @@ void LocalContentRuleListStore::lookUpContentRuleList(std::string identifier, Co
             completion(nullptr, invalidIdentifier(identifier));
             return;
         }
-        const auto text = readWholeFile(*file);
+        const auto text = readFileContents(*file);
         if (!text) {
             completion(nullptr, ContentRuleListError{"No rule list named \"" + identifier + "\" is stored"});
             return;

@@ -305,9 +305,21 @@ TEST_F(AppDelegateTest, CompileErrorIsLoggedAndLeavesTheListUnavailable) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "rules" / "ad-rules.json"));
 }
 
-TEST_F(AppDelegateTest, FailedLookUpCompilesOnlyWhileTheDelegateExists) {
-    for (const bool delegateAlive : {true, false}) {
-        SCOPED_TRACE(delegateAlive ? "delegate alive" : "delegate gone");
+TEST_F(AppDelegateTest, LookUpCompletionRecompilesAMissingListOnlyWhileTheDelegateExists) {
+    struct Case {
+        const char* name;
+        bool listFound;
+        bool delegateAlive;
+        bool availableAfter;
+        std::size_t compiles;
+    };
+    const Case cases[] = {
+        {"list found", true, true, true, 0},
+        {"no list", false, true, false, 1},
+        {"no list, delegate gone", false, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         settings.set(SettingsKey::adRulesAvailable, true);
         settings.set(SettingsKey::adRulesVersion, std::int64_t{3});
         auto rules = std::make_shared<ManualStore>();
@@ -315,29 +327,21 @@ TEST_F(AppDelegateTest, FailedLookUpCompilesOnlyWhileTheDelegateExists) {
         delegate->launch();
         ASSERT_EQ(rules->lookUps.size(), 1U);
         std::weak_ptr<AppDelegate> watched = delegate;
-        if (!delegateAlive) {
+        if (!c.delegateAlive) {
             delegate.reset();
             EXPECT_TRUE(watched.expired()) << "the pending look-up keeps the delegate alive";
         }
 
-        rules->lookUps.front()(nullptr, ContentRuleListError{"no such list"});
+        if (c.listFound) {
+            rules->lookUps.front()(std::make_shared<const ContentRuleList>(ContentRuleList{"ad-rules", VALID_RULES}),
+                                   std::nullopt);
+        } else {
+            rules->lookUps.front()(nullptr, ContentRuleListError{"no such list"});
+        }
 
-        EXPECT_FALSE(settings.boolean(SettingsKey::adRulesAvailable));
-        EXPECT_EQ(rules->compiles.size(), delegateAlive ? 1U : 0U);
+        EXPECT_EQ(settings.boolean(SettingsKey::adRulesAvailable), c.availableAfter);
+        EXPECT_EQ(rules->compiles.size(), c.compiles);
     }
-}
-
-TEST_F(AppDelegateTest, LookUpThatFindsTheListChangesNothing) {
-    settings.set(SettingsKey::adRulesAvailable, true);
-    settings.set(SettingsKey::adRulesVersion, std::int64_t{3});
-    auto rules = std::make_shared<ManualStore>();
-    auto delegate = AppDelegate::create(baseServices(settings, rules));
-    delegate->launch();
-    ASSERT_EQ(rules->lookUps.size(), 1U);
-    rules->lookUps.front()(std::make_shared<const ContentRuleList>(ContentRuleList{"ad-rules", VALID_RULES}),
-                           std::nullopt);
-    EXPECT_TRUE(settings.boolean(SettingsKey::adRulesAvailable));
-    EXPECT_TRUE(rules->compiles.empty());
 }
 
 TEST_F(AppDelegateTest, LaunchStartsTheOutsideClientsThenHandsOverInOrder) {
