@@ -92,16 +92,14 @@ std::vector<std::shared_ptr<URLSessionDownloadTask>> CurlSession::unfinishedDown
 }
 
 void CurlSession::getTasks(std::function<void(std::vector<std::shared_ptr<URLSessionDownloadTask>>)> completion) {
-    auto& events = m_core->events;
-    events->hold();
-    // The answer goes straight to the queue, ahead of the events it holds back.
-    events->queue()->async([events, completion = std::move(completion), session = weak_from_this()] {
+    // The delegate queue is serial and every event passes through it: the answer, queued
+    // now, runs before any event that the transfers give after this call.
+    m_core->events->deliverAlways([completion = std::move(completion), session = weak_from_this()] {
         std::vector<std::shared_ptr<URLSessionDownloadTask>> list;
         if (auto alive = std::dynamic_pointer_cast<CurlSession>(session.lock())) {
             list = alive->unfinishedDownloads();
         }
         completion(std::move(list));
-        events->release();
     });
 }
 

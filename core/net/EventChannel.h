@@ -11,9 +11,7 @@
 
 namespace vorn::net {
 
-/// Carries a session's events to its delegate queue, in the order they were given. While
-/// held (a transfer-list answer is on its way) events wait in the channel and follow the
-/// answer. Any thread, except `release`, which runs on the delegate queue.
+/// Carries a session's events to its delegate queue, in the order they were given. Any thread.
 class EventChannel : public std::enable_shared_from_this<EventChannel> {
 public:
     using Event = std::function<void(URLSessionDelegate&, URLSession&)>;
@@ -30,26 +28,15 @@ public:
     /// (completion handlers that must run exactly once).
     void deliverAlways(std::function<void()> work);
 
-    /// Events given from now on wait until the matching `release`.
-    void hold();
-    /// On the delegate queue: ends one `hold`; the last one runs what waited, in order.
-    void release();
-
     /// No event starts after this returns (work of `deliverAlways` still runs).
     void close();
     [[nodiscard]] bool isClosed() const { return m_closed.load(); }
 
 private:
-    void enqueue(std::function<void()> work);
-
     QueuePtr m_queue;
     std::weak_ptr<URLSessionDelegate> m_delegate;
     std::weak_ptr<URLSession> m_session;
     std::atomic<bool> m_closed{false};
-
-    std::mutex m_mutex; // guards the hold count and what waits
-    int m_holds = 0;
-    std::vector<std::function<void()>> m_waiting;
 };
 
 } // namespace vorn::net

@@ -223,6 +223,10 @@ std::optional<URLError> SessionTask::configureTransfer() {
     curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
     // The request's timeout bounds connecting; after that it is an idle limit (onProgress).
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+    // libcurl's own low-speed abort backs ours up, and makes it look at the transfer every
+    // second while no byte arrives, so that onProgress runs during a stall.
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, std::max<long>(1, (timeout + 999) / 1000));
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &SessionTask::onHeader);
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &SessionTask::onBody);
@@ -574,6 +578,9 @@ std::size_t SessionTask::handleBody(const char* data, std::size_t length) {
 
 int SessionTask::handleProgress(curl_off_t downloaded, curl_off_t uploaded) {
     const auto now = Clock::now();
+    if (m_written > m_reported && now - m_lastReport >= PROGRESS_INTERVAL) {
+        deliverProgress(now); // the last blocks before a pause in the stream
+    }
     if (m_paused || downloaded != m_lastDownloaded || uploaded != m_lastUploaded) {
         m_lastDownloaded = downloaded;
         m_lastUploaded = uploaded;

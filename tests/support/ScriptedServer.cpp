@@ -95,6 +95,8 @@ void ScriptedServer::listenOn(int port) {
     auto dispatch = [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); };
     m_server->Get(".*", dispatch);
     m_server->set_keep_alive_max_count(1000);
+    // Stopping waits for idle keep-alive connections; keep that wait short.
+    m_server->set_keep_alive_timeout(1);
     if (port == 0) {
         m_port = m_server->bind_to_any_port("127.0.0.1");
     } else {
