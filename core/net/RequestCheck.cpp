@@ -1,48 +1,21 @@
 #include "core/net/RequestCheck.h"
 
+#include "core/foundation/Url.h"
 #include "core/net/HeaderFields.h"
-
-#include <curl/curl.h>
-
-#include <memory>
 
 namespace vorn::net::RequestCheck {
 namespace {
 
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct TextDeleter {
-    void operator()(char* text) const { curl_free(text); }
-};
-
 std::optional<URLError::Code> urlProblem(const std::string& text) {
-    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    const auto url = Url::parse(text);
     if (!url) {
-        return URLError::Code::unknown;
+        return URLError::Code::badURL;
     }
-    const CURLUcode parsed = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0);
-    if (parsed == CURLUE_UNSUPPORTED_SCHEME) {
+    const auto scheme = url->scheme();
+    if (scheme != "http" && scheme != "https") {
         return URLError::Code::unsupportedURL;
     }
-    if (parsed != CURLUE_OK) {
-        return URLError::Code::badURL;
-    }
-    char* rawScheme = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_SCHEME, &rawScheme, 0) != CURLUE_OK) {
-        return URLError::Code::badURL;
-    }
-    const std::unique_ptr<char, TextDeleter> scheme(rawScheme);
-    const std::string_view name(scheme.get());
-    if (name != "http" && name != "https") {
-        return URLError::Code::unsupportedURL;
-    }
-    char* rawHost = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_HOST, &rawHost, 0) != CURLUE_OK) {
-        return URLError::Code::badURL;
-    }
-    const std::unique_ptr<char, TextDeleter> host(rawHost);
-    if (!host || *host == '\0') {
+    if (!url->host() || url->host()->empty()) {
         return URLError::Code::badURL;
     }
     return std::nullopt;

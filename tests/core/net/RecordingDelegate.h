@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -121,6 +122,12 @@ private:
         events.push_back(std::move(event));
     }
 };
+
+/// Loopback never goes through a proxy that the environment may name.
+inline void bypassProxiesForLoopback() {
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+}
 
 /// A GET request for `url` with these header fields.
 inline URLRequest makeRequest(std::string url, std::vector<std::pair<std::string, std::string>> headers = {}) {

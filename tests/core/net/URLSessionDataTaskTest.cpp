@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 
 namespace vorn::net {
@@ -55,11 +54,7 @@ private:
 
 class URLSessionDataTaskTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // Loopback never goes through a proxy the environment may name.
-        setenv("no_proxy", "127.0.0.1,localhost", 1);
-        setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-    }
+    void SetUp() override { test::bypassProxiesForLoopback(); }
 
     std::shared_ptr<URLSession> makeSession(const std::shared_ptr<URLSessionDelegate>& delegate) {
         return URLSession::make(test::testConfiguration(), delegate, Queue::main());

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 
 namespace vorn::net {
@@ -27,8 +26,7 @@ using Options = ScriptedServer::BodyOptions;
 class URLSessionDownloadTaskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("no_proxy", "127.0.0.1,localhost", 1);
-        setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+        test::bypassProxiesForLoopback();
         session = URLSession::make(test::testConfiguration(true), delegate, Queue::main());
     }
     void TearDown() override {

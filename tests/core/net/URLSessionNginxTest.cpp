@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace vorn::net {
 namespace {
 
@@ -25,8 +23,7 @@ protected:
         if (!NginxServer::isAvailable()) {
             GTEST_SKIP() << "nginx is not installed";
         }
-        setenv("no_proxy", "127.0.0.1,localhost", 1);
-        setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+        test::bypassProxiesForLoopback();
         body = patternBody(24 * 1024 * 1024 + 5);
         vorn::test::writeFile(www.path() / "file.bin", body);
         nginx = std::make_unique<NginxServer>(NginxServer::Options{www.path(), "", 1});
