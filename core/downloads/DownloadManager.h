@@ -5,6 +5,7 @@
 #include "core/foundation/Queue.h"
 #include "core/net/URLSession.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,8 @@ public:
         net::URLSessionConfiguration foregroundSession;
         /// Makes the sessions; `net::URLSession::make` unless replaced.
         SessionFactory makeSession;
+        /// The idle time-out of connect requests and part transfers.
+        std::chrono::milliseconds requestTimeout = std::chrono::seconds(60);
 
         /// 999 connections per host everywhere; the background session has its
         /// identifier, the download sessions wait for connectivity.
@@ -116,6 +119,9 @@ public:
     /// Gives restored parts their running background transfers, makes the restored
     /// downloads ready and moves what may run in the foreground there.
     void attachBackgroundTasks(const std::vector<std::shared_ptr<net::URLSessionDownloadTask>>& transfers);
+
+    /// The idle time-out of connect requests and part transfers.
+    [[nodiscard]] std::chrono::milliseconds requestTimeout() const { return m_configuration.requestTimeout; }
 
     /// The serial queue on which the records of download `id` are written; the same
     /// queue for the same id, so that a deletion and a later save keep their order.

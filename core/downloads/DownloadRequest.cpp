@@ -70,7 +70,8 @@ void DownloadRequest::start(bool skipDiskCheck) {
 
     net::URLRequest transfer;
     transfer.url = url;
-    transfer.timeout = std::chrono::seconds(60);
+    auto manager = DownloadManager::shared();
+    transfer.timeout = manager->requestTimeout();
     if (const auto rangeValue = rangeHeaderValue(range(), onDisk)) {
         transfer.headers.emplace_back("Range", *rangeValue);
         log("Range set to " + rangeValue->substr(std::string_view("bytes=").size()));
@@ -89,7 +90,6 @@ void DownloadRequest::start(bool skipDiskCheck) {
         log("Set to wifi only");
     }
 
-    auto manager = DownloadManager::shared();
     const auto& session = sessionType == DownloadRequestSessionType::foreground ? manager->foregroundDownloadSession()
                                                                                 : manager->backgroundDownloadSession();
     request = session->downloadTask(std::move(transfer));

@@ -72,7 +72,8 @@ void DownloadTask::connect() {
 
     net::URLRequest probe;
     probe.url = url;
-    probe.timeout = std::chrono::seconds(60);
+    auto manager = DownloadManager::shared();
+    probe.timeout = manager->requestTimeout();
     if (referer) {
         probe.headers.emplace_back("Referer", *referer);
     }
@@ -83,7 +84,6 @@ void DownloadTask::connect() {
         probe.headers.emplace_back("User-Agent", *userAgent);
     }
 
-    auto manager = DownloadManager::shared();
     auto transfer = manager->defaultSession()->dataTask(std::move(probe));
     connectRequest = transfer;
     std::weak_ptr<DownloadTask> weak = weak_from_this();
