@@ -361,6 +361,33 @@ TEST_F(DownloadTaskTest, AFailedMergeMergesAgainOnTheNextConnect) {
     EXPECT_EQ(server.requests().size(), requestsBefore + 1);
 }
 
+TEST_F(DownloadTaskTest, APieceThatCannotBeStoredIsNeitherCountedNorCompleted) {
+    Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{1});
+    script = paced(body, 100'000);
+    auto task = start("/files/data.bin");
+    ASSERT_TRUE(waitUntilHolding(*task, 20'000));
+    auto& part = *task->downloadRequests[0];
+    // A folder in the piece's place: neither the partial nor the finished file can go there.
+    fs::create_directories(part.piecePath(0) / "in-the-way");
+    DebugCapture log;
+    task->pause();
+    ASSERT_TRUE(waitUntilPaused(*task));
+    EXPECT_TRUE(log.contains("Could not store partial downloaded data"));
+    EXPECT_EQ(part.subIndex, 0);
+
+    script = [this](const Request& request) { return LocalHttpServer::serveFile(request, body); };
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
+    EXPECT_TRUE(log.contains("Move file failed."));
+    EXPECT_EQ(part.status.value(), DownloadRequestStatus::fail);
+    EXPECT_FALSE(fs::exists(task->fileURL()));
+
+    fs::remove_all(part.piecePath(0));
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
 TEST_F(DownloadTaskTest, RestartFetchesACompletedDownloadAgain) {
     auto task = start("/files/data.bin");
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
