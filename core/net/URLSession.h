@@ -199,11 +199,15 @@ public:
     [[nodiscard]] virtual std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request) = 0;
     [[nodiscard]] virtual std::shared_ptr<URLSessionDownloadTask> downloadTask(URLRequest request) = 0;
 
-    /// The session's unfinished download transfers, answered on the delegate queue.
-    /// Until the first answer is delivered, the session holds its other events.
+    /// The session's unfinished download transfers, answered on the delegate queue (after
+    /// a restart of the program the list is empty: no transfer outlives its process).
+    /// From the call until the answer has been delivered, the session holds its other
+    /// events; they follow the answer in order.
     virtual void getTasks(std::function<void(std::vector<std::shared_ptr<URLSessionDownloadTask>>)> completion) = 0;
 
-    /// Cancels every transfer and stops the network thread; no callback after it returns.
+    /// Cancels every transfer and stops the network thread; no delegate callback starts
+    /// after it returns (the completions of `cancelByProducingResumeData` and `getTasks`
+    /// still run, once each).
     virtual void invalidateAndCancel() = 0;
 
     /// Empties the cookie jar that all sessions share.

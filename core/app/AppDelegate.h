@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/app/AppAnalytics.h"
+#include "core/app/AudioSession.h"
+#include "core/app/ContentRuleListStore.h"
+#include "core/app/CrashReporting.h"
+#include "core/app/ProductAnalytics.h"
+#include "core/foundation/Settings.h"
+#include "core/foundation/Timer.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vorn {
+
+/// What the launch works with. main() fills it from `withLocalClients()` plus the
+/// shell's parts; tests give fakes. An empty function or pointer skips its step.
+struct AppServices {
+    /// The settings store; must outlive every rule-list completion (the shared store does).
+    Settings* settings = nullptr;
+    std::shared_ptr<ContentRuleListStore> ruleListStore;
+    /// Gives the progress overlay its dark style (the shell's).
+    std::function<void()> setProgressOverlayDarkStyle;
+    std::shared_ptr<CrashReporting> crashReporting;
+    /// Installed as `Analytics::shared()` once it is initialised.
+    std::shared_ptr<ProductAnalytics> productAnalytics;
+    std::shared_ptr<AppAnalytics> appAnalytics;
+    std::shared_ptr<AudioSession> audioSession;
+
+    /// The hand-overs at the end of the launch, in this order: the download manager
+    /// recreates the stored downloads, the music player installs its media-key and
+    /// now-playing commands, Wi-Fi sharing starts.
+    std::function<void()> restoreDownloads;
+    std::function<void()> setupRemoteCommands;
+    std::function<void()> startNetworkHelper;
+
+    /// Work that must end before the process leaves (pausing and saving downloads).
+    /// It calls `done` once, on any thread, when it has finished; `prepareToQuit` does
+    /// not wait for it past its deadline. Runs on the main queue.
+    std::function<void(std::function<void()> done)> beforeQuit;
+
+    /// Build settings (empty in builds without them).
+    std::string crashReportingSecret;
+    std::string analyticsToken;
+    /// The version given to app analytics as "app_version"; none sets no value.
+    std::optional<std::string> appVersion;
+    /// The present moment (the launch dates the two timer keys with it).
+    std::function<SettingsDate()> now = [] { return std::chrono::system_clock::now(); };
+
+    /// The shared settings store, the local rule-list store, the local outside clients
+    /// writing to one event log, the no-op audio session and the build's identifiers and
+    /// version. Hand-overs, `beforeQuit` and the overlay style are left empty.
+    [[nodiscard]] static AppServices withLocalClients();
+};
+
+/// The application delegate: runs the launch sequence once per process and keeps the
+/// state of the process's life cycle. Created with `create` (completions hold it weakly).
+/// Main queue, except the rule-list completions, which run where the store delivers them.
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+public:
+    /// The identifier of the content-blocking rule list and the version the settings
+    /// record once it is compiled.
+    static constexpr const char* AD_RULES_IDENTIFIER = "ad-rules";
+    static constexpr std::int64_t AD_RULES_VERSION = 3;
+
+    [[nodiscard]] static std::shared_ptr<AppDelegate> create(AppServices services);
+    virtual ~AppDelegate() = default;
+
+    /// Writes the missing setting defaults, looks up or compiles the ad rules, starts the
+    /// outside clients and hands over to downloads, player and Wi-Fi sharing. True.
+    bool launch();
+
+    /// Compiles the bundled "adrules.json" into the rule list "ad-rules". Without the
+    /// resource, or when it cannot be read, nothing happens.
+    void compileAdRules();
+    /// Completion of the launch's look-up: a list means it is current; otherwise
+    /// "adRulesAvailable" becomes false and, while `delegate` exists, the list is compiled.
+    static void handleAdRulesLookup(const std::weak_ptr<AppDelegate>& delegate, Settings& settings,
+                                    const std::shared_ptr<const ContentRuleList>& list,
+                                    const std::optional<ContentRuleListError>& error);
+    /// Completion of a compile: an error is logged and changes nothing; a list sets
+    /// "adRulesAvailable" true and "adRulesVersion" to the current version.
+    static void handleAdRulesCompiled(Settings& settings, const std::shared_ptr<const ContentRuleList>& list,
+                                      const std::optional<ContentRuleListError>& error);
+
+    /// Runs `AppServices::beforeQuit`, then flushes product analytics and calls
+    /// `finished` on the main queue, exactly once: when the work is done or when
+    /// `deadline` has passed, whichever comes first. Called once, when the process leaves.
+    void prepareToQuit(std::chrono::milliseconds deadline, std::function<void()> finished);
+
+    /// The completion handler handed over with background transfer events; the
+    /// download manager calls and clears it.
+    std::function<void()> backgroundSessionCompletionHandler;
+    /// True until the end of the first activation of this process.
+    bool firstAppLaunch = true;
+
+    [[nodiscard]] const AppServices& services() const { return m_services; }
+
+protected:
+    explicit AppDelegate(AppServices services);
+
+private:
+    void writeDefaults();
+    void prepareAdRules();
+    void startOutsideClients();
+
+    AppServices m_services;
+    Timer m_quitDeadline;
+};
+
+} // namespace vorn

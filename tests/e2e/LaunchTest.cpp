@@ -1,0 +1,138 @@
+// Starts the real program offscreen in an empty home, the way a user's first start
+// happens, and stops it as the system would (SIGTERM).
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Json readJson(const std::filesystem::path& file) {
+    return Json::parse(test::readFile(file), nullptr, false);
+}
+
+std::size_t countLines(const std::filesystem::path& file, const std::string& text) {
+    const std::string contents = test::readFile(file);
+    std::size_t count = 0;
+    for (auto at = contents.find(text); at != std::string::npos; at = contents.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class LaunchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        test::pointHomeAt(home.path());
+        const auto runtime = home.path() / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    /// Starts vorn, waits until `ready()` (polling the files it writes), sends SIGTERM
+    /// and returns the exit status.
+    int runUntil(const std::function<bool()>& ready) {
+        const std::string program = VORN_EXECUTABLE;
+        char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, arguments, environ) != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            return -1;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        bool becameReady = false;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ready()) {
+                becameReady = true;
+                break;
+            }
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ADD_FAILURE() << "vorn ended before it was ready";
+                return -1;
+            }
+            std::this_thread::sleep_for(20ms); // polling files another process writes
+        }
+        EXPECT_TRUE(becameReady) << "vorn did not finish its launch";
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    test::TemporaryDirectory home;
+    std::filesystem::path settingsFile = home.path() / ".config" / "vorn" / "settings.json";
+    std::filesystem::path eventLog = home.path() / ".local" / "share" / "vorn" / "events.jsonl";
+};
+
+TEST_F(LaunchTest, FirstStartWritesTheDefaultsAndASecondStartChangesNone) {
+    const Json expected = {
+        {"searchEngine", 0},
+        {"chunkNumber", 6},
+        {"interstitialAdTimer", 2},
+        {"askReviewTimer", 50},
+        {"askReviewTries", 0},
+        {"downloadFolder", Json::array()},
+        {"enableFileServer", false},
+        {"blockPopups", true},
+        {"blockAds", true},
+        {"didRateApp", false},
+        {"firstLaunch", true},
+        {"adRulesAvailable", true},
+        {"didShowEmbeddedInfo", false},
+        {"didShowPageCheck", false},
+        {"adRulesVersion", 3},
+        {"historyTabIndex", 0},
+        {"fileOrdering", 0},
+        {"fileSorting", true},
+        {"downloadOverWifi", false},
+        {"trackAuthSet", false},
+    };
+    // Ready once every key is there and the bundled rule list has been compiled.
+    const auto launched = [&] {
+        const Json settings = readJson(settingsFile);
+        return settings.is_object() && settings.size() == 22 && settings.value("adRulesAvailable", false);
+    };
+
+    const std::int64_t before = nowMs();
+    ASSERT_EQ(runUntil(launched), 0);
+    const std::int64_t after = nowMs();
+
+    const Json first = readJson(settingsFile);
+    ASSERT_TRUE(first.is_object());
+    for (const auto& [key, value] : expected.items()) {
+        EXPECT_EQ(first[key], value) << key;
+    }
+    const std::int64_t reviewDate = first["lastAskReviewDate"]["$date"].get<std::int64_t>();
+    EXPECT_GE(reviewDate, before);
+    EXPECT_LE(reviewDate, after);
+    EXPECT_EQ(first["appOpenAdTimer"]["$date"].get<std::int64_t>() - reviewDate, 120'000);
+    EXPECT_FALSE(first.contains("homepageURL"));
+    EXPECT_FALSE(first.contains("lastViewedBrowserTab"));
+
+    // The second start has launched once it has started its outside clients again.
+    ASSERT_EQ(runUntil([&] { return countLines(eventLog, "\"crash-reporting\"") == 2; }), 0);
+    EXPECT_EQ(readJson(settingsFile), first);
+}
+
+} // namespace
+} // namespace vorn
