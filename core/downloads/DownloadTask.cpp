@@ -5,6 +5,7 @@
 #include "core/foundation/Debug.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
+#include "core/foundation/Uuid.h"
 
 #include <numeric>
 
@@ -36,8 +37,9 @@ std::shared_ptr<DownloadTask> DownloadTask::make(Setup setup) {
 DownloadTask::DownloadTask(Setup setup)
     : fileName(std::move(setup.fileName)), url(std::move(setup.url)), referer(std::move(setup.referer)),
       userAgent(std::move(setup.userAgent)), status(setup.status), chunks(setup.chunks),
-      contentLength(setup.contentLength), savePath(std::move(setup.savePath)), id(setup.id), isReady(setup.isReady),
-      backgroundOnly(setup.backgroundOnly), m_saveQueue(std::move(setup.saveQueue)) {
+      contentLength(setup.contentLength), savePath(std::move(setup.savePath)), id(setup.id),
+      creationToken(setup.creationToken.empty() ? makeUuidString() : std::move(setup.creationToken)),
+      isReady(setup.isReady), backgroundOnly(setup.backgroundOnly), m_saveQueue(std::move(setup.saveQueue)) {
     if (!m_saveQueue) {
         m_saveQueue = Queue::makeSerial("com.quillmarsh.glimmerquill.download." + std::to_string(id));
     }
@@ -68,6 +70,7 @@ std::shared_ptr<DownloadTask> DownloadTask::initFromSnapshot(const DownloadSnaps
         break;
     }
     setup.saveQueue = std::move(saveQueue);
+    setup.creationToken = snapshot.creationToken;
     auto task = make(std::move(setup));
     task->setupRequests();
     const std::size_t restored = std::min(task->downloadRequests.size(), snapshot.parts.size());
@@ -210,6 +213,7 @@ DownloadSnapshot DownloadTask::snapshot() const {
     snapshot.backgroundOnly = backgroundOnly;
     snapshot.status = status.value();
     snapshot.contentLength = contentLength.value();
+    snapshot.creationToken = creationToken;
     for (const auto& part : downloadRequests) {
         DownloadPartSnapshot record;
         record.progress = part->progress.value();
@@ -438,7 +442,7 @@ void DownloadTask::cancel() {
     m_tempDisposeBag = DisposeBag();
     auto store = DownloadTaskStore::shared();
     // After every save already queued, so that no save brings the record back.
-    m_saveQueue->async([store, taskId = id] { store->deleteEntry(taskId); });
+    m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
     for (const auto& part : downloadRequests) {
         part->pause(false);
         part->detach();

@@ -47,6 +47,8 @@ public:
         bool backgroundOnly = false;
         /// The serial queue on which the record is written.
         QueuePtr saveQueue;
+        /// Made when empty.
+        std::string creationToken;
     };
     [[nodiscard]] static std::shared_ptr<DownloadTask> make(Setup setup);
     /// A download rebuilt from its record: not ready until the background transfers are
@@ -72,6 +74,8 @@ public:
     /// The destination relative to Documents, beginning with "/".
     std::string savePath;
     const std::int64_t id;
+    /// Tells this download's record from one of an earlier download with the same id.
+    const std::string creationToken;
     bool isReady = true;
     bool doPageCheck = false;
     bool backgroundOnly = false;

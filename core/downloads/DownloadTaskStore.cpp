@@ -8,7 +8,7 @@ namespace {
 class NullDownloadTaskStore final : public DownloadTaskStore {
 public:
     void save(const DownloadSnapshot&) override {}
-    void deleteEntry(std::int64_t) override {}
+    void deleteEntry(std::int64_t, const std::string&) override {}
     std::vector<DownloadSnapshot> loadAll() override { return {}; }
 };
 

@@ -37,6 +37,9 @@ struct DownloadSnapshot {
     DownloadStatus status = DownloadStatus::active;
     std::optional<std::int64_t> contentLength;
     std::vector<DownloadPartSnapshot> parts;
+    /// Which download the record belongs to beyond its id (ids are given again after a
+    /// removal): made with the download and kept across relaunches.
+    std::string creationToken;
 
     friend bool operator==(const DownloadSnapshot&, const DownloadSnapshot&) = default;
 };
@@ -50,8 +53,9 @@ public:
 
     /// Writes the record of `snapshot.id`, creating it when there is none.
     virtual void save(const DownloadSnapshot& snapshot) = 0;
-    /// Deletes the record of `id`; nothing when there is none.
-    virtual void deleteEntry(std::int64_t id) = 0;
+    /// Deletes the record of `id` made by the download `creationToken`; nothing when
+    /// there is none.
+    virtual void deleteEntry(std::int64_t id, const std::string& creationToken) = 0;
     /// Every stored record, in the store's order.
     virtual std::vector<DownloadSnapshot> loadAll() = 0;
 

@@ -1,14 +1,16 @@
 // Whole downloads of a 200 MB file from nginx on 127.0.0.1, checked by SHA-256.
 #include "EngineTestSupport.h"
-#include "NginxFixture.h"
 #include "Sha256.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/Settings.h"
+#include "tests/support/NginxServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sstream>
 #include <random>
 #include <unistd.h>
 
@@ -47,6 +49,45 @@ void writeNoise(const fs::path& path, std::int64_t size, std::uint64_t seed) {
     fs::rename(temporary, path);
 }
 
+// The parent process id of `pid`, from /proc; -1 when it is gone.
+pid_t parentOf(pid_t pid) {
+    const std::string stat = test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(close + 2));
+    char state = 0;
+    pid_t parent = -1;
+    fields >> state >> parent;
+    return parent;
+}
+
+// Kills the workers of the nginx this process started (its master stays and starts new
+// ones): every connection is cut at once. The number of workers killed.
+int killWorkersOfChildNginx() {
+    std::vector<pid_t> masters;
+    std::vector<std::pair<pid_t, pid_t>> processes;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const pid_t pid = std::stoi(name);
+        processes.emplace_back(pid, parentOf(pid));
+        if (processes.back().second == getpid()) {
+            masters.push_back(pid);
+        }
+    }
+    int killed = 0;
+    for (const auto& [pid, parent] : processes) {
+        if (std::find(masters.begin(), masters.end(), parent) != masters.end()) {
+            killed += ::kill(pid, SIGKILL) == 0 ? 1 : 0;
+        }
+    }
+    return killed;
+}
+
 class DownloadEndToEndTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -61,10 +102,23 @@ protected:
         fs::remove_all(run);
         // Downloads land on tmpfs as well: the merge of 200 MB stays cheap.
         test::pointHomeAt(run / "home");
-        nginx = std::make_unique<test::NginxFixture>(run / "nginx", RATE);
-        for (const char* folder : {"files", "fast", "norange", "limited", "auth"}) {
-            fs::create_symlink(source, nginx->root() / folder / "big.bin");
+        const std::string fast = std::to_string(RATE * 10);
+        test::writeFile(run / "htpasswd", "vorn:{PLAIN}secret\n");
+        test::NginxServer::Options options;
+        options.root = run / "www";
+        // /files/ paced per connection, the others ten times faster: /norange/ claims
+        // ranges but answers every request whole, /limited/ refuses ranged requests,
+        // /auth/ asks for a login.
+        options.serverConfig =
+            "location /files/ { limit_rate " + std::to_string(RATE) + "; }\n" + "    location /norange/ { limit_rate " +
+            fast + "; max_ranges 0; add_header Accept-Ranges bytes; }\n" + "    location /limited/ { limit_rate " +
+            fast + "; if ($http_range) { return 429; } }\n" + "    location /auth/ { limit_rate " + fast +
+            "; auth_basic \"vorn\"; auth_basic_user_file " + (run / "htpasswd").string() + "; }";
+        for (const char* folder : {"files", "norange", "limited", "auth"}) {
+            fs::create_directories(options.root / folder);
+            fs::create_symlink(source, options.root / folder / "big.bin");
         }
+        nginx = std::make_unique<test::NginxServer>(options);
         engine = std::make_unique<test::EngineHarness>();
     }
 
@@ -101,7 +155,7 @@ protected:
     fs::path source;
     std::string sourceHash;
     fs::path run;
-    std::unique_ptr<test::NginxFixture> nginx;
+    std::unique_ptr<test::NginxServer> nginx;
     std::unique_ptr<test::EngineHarness> engine;
 };
 
@@ -178,11 +232,11 @@ TEST_F(DownloadEndToEndTest, AFileReplacedBetweenPauseAndResumeGivesTheNewFile) 
 TEST_F(DownloadEndToEndTest, AConnectionCutAtSixtyPercentResumesAfterConnect) {
     auto task = start("/files/big.bin");
     ASSERT_TRUE(test::runUntil([&] { return test::heldBytes(*task) >= FILE_SIZE * 6 / 10; }, 60s));
-    nginx->stop();
+    ASSERT_GT(killWorkersOfChildNginx(), 0);
     ASSERT_TRUE(waitUntilSettledPaused(*task, DownloadStatus::fail));
     const auto kept = test::heldBytes(*task);
     EXPECT_GE(kept, FILE_SIZE / 2);
-    nginx->start();
+    // nginx's master has started a new worker meanwhile: the server is back.
     task->connect();
     expectCompletedWith(*task, sourceHash);
 }

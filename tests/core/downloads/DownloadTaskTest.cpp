@@ -2,11 +2,11 @@
 #include "core/downloads/DownloadTask.h"
 
 #include "EngineTestSupport.h"
-#include "LocalHttpServer.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,48 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test::LocalHttpServer;
-using Reply = LocalHttpServer::Reply;
-using Request = LocalHttpServer::Request;
+using test::ScriptedServer;
+using Handler = ScriptedServer::Handler;
+using Options = ScriptedServer::BodyOptions;
+using Request = httplib::Request;
+using Response = httplib::Response;
+
+const std::string PATH = "/files/data.bin";
+
+// What a file server sends besides the body.
+Options fileOptions(const std::string& etag = "\"v1\"") {
+    return Options().withHeader("Accept-Ranges", "bytes").withHeader("ETag", etag);
+}
+
+// The bytes `first` … `last` of `body` as a 206 answer, with extra bytes at the end.
+void answerRange(Response& response, const std::string& body, std::size_t first, std::size_t last,
+                 const std::string& extra = "") {
+    response.status = 206;
+    response.set_header("ETag", "\"v1\"");
+    response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                             std::to_string(body.size()));
+    response.set_content(body.substr(first, last - first + 1) + extra, "application/octet-stream");
+}
+
+// Leaves the answer to a range to the handler: cpp-httplib would cut it by itself.
+const Request& ownRanges(const Request& request) {
+    const_cast<Request&>(request).ranges.clear();
+    return request;
+}
 
 class DownloadTaskTest : public testing::Test {
 protected:
-    DownloadTaskTest() { Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{3}); }
+    DownloadTaskTest() {
+        Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{3});
+        serve(server.serveBytes(body, fileOptions()));
+    }
 
-    std::shared_ptr<DownloadTask> start(const std::string& path) {
+    void serve(Handler handler, const std::string& path = PATH) { server.route(path, std::move(handler)); }
+    Handler paced(const std::string& bytes, std::size_t rate, const std::string& etag = "\"v1\"") {
+        return server.serveBytes(bytes, fileOptions(etag).atRate(rate));
+    }
+
+    std::shared_ptr<DownloadTask> start(const std::string& path = PATH) {
         const auto id =
             engine->manager->addDownload(server.url(path), std::nullopt, std::nullopt, false, false, std::nullopt);
         return engine->task(*id);
@@ -68,25 +101,12 @@ protected:
 
     std::unique_ptr<test::EngineHarness> engine = std::make_unique<test::EngineHarness>();
     const std::string body = test::noise(300'000, 1);
-    std::function<Reply(const Request&)> script = [this](const Request& request) {
-        return LocalHttpServer::serveFile(request, body);
-    };
-    LocalHttpServer server{[this](const Request& request) { return script(request); }};
+    ScriptedServer server;
 };
-
-// Serves `bytes` with the transfers paced, so that a pause lands in the middle.
-std::function<Reply(const Request&)> paced(const std::string& bytes, std::int64_t bytesPerSecond,
-                                           const std::string& etag = "\"v1\"") {
-    return [&bytes, bytesPerSecond, etag](const Request& request) {
-        auto reply = LocalHttpServer::serveFile(request, bytes, etag);
-        reply.bytesPerSecond = bytesPerSecond;
-        return reply;
-    };
-}
 
 TEST_F(DownloadTaskTest, ThreePartsAreMergedIntoTheWholeFile) {
     std::vector<DownloadStatus> seen;
-    auto task = start("/files/data.bin");
+    auto task = start();
     auto subscription = task->status.subscribe([&](const DownloadStatus& value) { seen.push_back(value); });
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
     subscription.dispose();
@@ -113,8 +133,8 @@ TEST_F(DownloadTaskTest, ThreePartsAreMergedIntoTheWholeFile) {
 }
 
 TEST_F(DownloadTaskTest, AResumedPartAsksOnlyForWhatItLacks) {
-    script = paced(body, 100'000);
-    auto task = start("/files/data.bin");
+    serve(paced(body, 100'000));
+    auto task = start();
     ASSERT_TRUE(waitUntilHolding(*task, 60'000));
     task->pause();
     ASSERT_TRUE(waitUntilPaused(*task));
@@ -124,7 +144,7 @@ TEST_F(DownloadTaskTest, AResumedPartAsksOnlyForWhatItLacks) {
         EXPECT_EQ(part->subIndex, part->bytesOnDisk.value() > 0 ? 1 : 0);
     }
     const auto asked = rangesAsked().size();
-    script = [this](const Request& request) { return LocalHttpServer::serveFile(request, body); };
+    serve(server.serveBytes(body, fileOptions()));
     DebugCapture log;
     task->connect();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
@@ -142,14 +162,9 @@ TEST_F(DownloadTaskTest, AResumedPartAsksOnlyForWhatItLacks) {
 }
 
 TEST_F(DownloadTaskTest, AServerThatIgnoresRangesEndsInOnePartWithTheRightFile) {
-    script = [this](const Request&) {
-        Reply reply;
-        reply.headers = {{"Accept-Ranges", "bytes"}, {"ETag", "\"v1\""}};
-        reply.body = body;
-        return reply;
-    };
+    serve(server.serveBytes(body, fileOptions().ignoringRanges()));
     DebugCapture log;
-    auto task = start("/files/data.bin");
+    auto task = start();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
     EXPECT_EQ(test::readFile(task->fileURL()), body);
     EXPECT_EQ(task->chunks.value(), 1);
@@ -159,18 +174,13 @@ TEST_F(DownloadTaskTest, AServerThatIgnoresRangesEndsInOnePartWithTheRightFile) 
 
 TEST_F(DownloadTaskTest, ASinglePartGivenTheWholeFileAgainKeepsOnlyTheNewBody) {
     Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{1});
-    script = paced(body, 100'000);
-    auto task = start("/files/data.bin");
+    serve(paced(body, 100'000));
+    auto task = start();
     ASSERT_TRUE(waitUntilHolding(*task, 20'000));
     task->pause();
     ASSERT_TRUE(waitUntilPaused(*task));
     ASSERT_GT(task->downloadRequests[0]->bytesOnDisk.value(), 0);
-    script = [this](const Request&) {
-        Reply reply;
-        reply.headers = {{"Accept-Ranges", "bytes"}, {"ETag", "\"v1\""}};
-        reply.body = body;
-        return reply;
-    };
+    serve(server.serveBytes(body, fileOptions().ignoringRanges()));
     DebugCapture log;
     task->connect();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
@@ -179,15 +189,14 @@ TEST_F(DownloadTaskTest, ASinglePartGivenTheWholeFileAgainKeepsOnlyTheNewBody) {
 }
 
 TEST_F(DownloadTaskTest, TooManyRequestsOnRangesRestartsAsOneBackgroundPart) {
-    script = [this](const Request& request) {
-        if (request.header("Range")) {
-            Reply refused;
-            refused.status = 429;
-            return refused;
+    serve([whole = server.serveBytes(body, fileOptions())](const Request& request, Response& response) {
+        if (request.has_header("Range")) {
+            response.status = 429;
+            return;
         }
-        return LocalHttpServer::serveFile(request, body);
-    };
-    auto task = start("/files/data.bin");
+        whole(request, response);
+    });
+    auto task = start();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
     EXPECT_EQ(test::readFile(task->fileURL()), body);
     EXPECT_GE(engine->analytics->events("Download Failed").size(), 1U);
@@ -197,16 +206,15 @@ TEST_F(DownloadTaskTest, TooManyRequestsOnRangesRestartsAsOneBackgroundPart) {
 }
 
 TEST_F(DownloadTaskTest, NotFoundOnOnePartFailsAndKeepsTheOthersPieces) {
-    script = [this](const Request& request) {
-        if (request.header("Range") == "bytes=100001-200000") {
-            Reply missing;
-            missing.status = 404;
-            return missing;
+    serve([slow = paced(body, 100'000)](const Request& request, Response& response) {
+        if (request.get_header_value("Range") == "bytes=100001-200000") {
+            response.status = 404;
+            return;
         }
-        return paced(body, 100'000)(request);
-    };
+        slow(request, response);
+    });
     DebugCapture log;
-    auto task = start("/files/data.bin");
+    auto task = start();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
     test::runUntil([&] {
         return std::none_of(task->downloadRequests.begin(), task->downloadRequests.end(),
@@ -221,8 +229,9 @@ TEST_F(DownloadTaskTest, NotFoundOnOnePartFailsAndKeepsTheOthersPieces) {
 
 struct LieCase {
     const char* name;
-    // The answer to the first request for part 1's range; later requests are served well.
-    std::function<Reply(const Request&, const std::string& body)> lie;
+    // The answer to the first request for part 1's range (100001-200000); later requests
+    // are served well.
+    std::function<void(ScriptedServer& server, const std::string& body, const Request&, Response&)> lie;
     DownloadStatus firstEnd;
 };
 
@@ -231,15 +240,15 @@ class ServerLies : public DownloadTaskTest, public testing::WithParamInterface<L
 TEST_P(ServerLies, NeverEndInAWrongFile) {
     engine.reset();
     engine = std::make_unique<test::EngineHarness>(test::EngineHarness::Options{false, 1000ms});
-    bool lied = false;
-    script = [this, &lied](const Request& request) {
-        if (!lied && request.header("Range") == "bytes=100001-200000") {
-            lied = true;
-            return GetParam().lie(request, body);
+    auto lied = std::make_shared<std::atomic<bool>>(false);
+    serve([this, lied, honest = server.serveBytes(body, fileOptions())](const Request& request, Response& response) {
+        if (request.get_header_value("Range") == "bytes=100001-200000" && !lied->exchange(true)) {
+            GetParam().lie(server, body, ownRanges(request), response);
+            return;
         }
-        return LocalHttpServer::serveFile(request, body);
-    };
-    auto task = start("/files/data.bin");
+        honest(request, response);
+    });
+    auto task = start();
     ASSERT_TRUE(test::runUntil([&] {
         const auto status = task->status.value();
         return status == DownloadStatus::completed || status == DownloadStatus::fail;
@@ -247,6 +256,7 @@ TEST_P(ServerLies, NeverEndInAWrongFile) {
     EXPECT_EQ(task->status.value(), GetParam().firstEnd);
     if (task->status.value() == DownloadStatus::fail) {
         EXPECT_FALSE(fs::exists(task->fileURL()));
+        server.releaseStalls();
         test::runUntil([&] {
             return std::none_of(task->downloadRequests.begin(), task->downloadRequests.end(),
                                 [](const auto& part) { return part->isPausing.get(); });
@@ -258,66 +268,60 @@ TEST_P(ServerLies, NeverEndInAWrongFile) {
     EXPECT_EQ(test::readFile(task->fileURL()), body);
 }
 
-Reply partOf(const Request& request, const std::string& body) {
-    return LocalHttpServer::serveFile(request, body);
-}
-
-INSTANTIATE_TEST_SUITE_P(Answers, ServerLies,
-                         testing::Values(
-                             // A body that ends early without a length: kept, and the rest is asked for.
-                             LieCase{"shortBody",
-                                     [](const Request& request, const std::string& body) {
-                                         auto reply = partOf(request, body);
-                                         reply.body.resize(40'000);
-                                         reply.closeDelimited = true;
-                                         return reply;
-                                     },
-                                     DownloadStatus::completed},
-                             // The connection drops in the middle: what arrived is kept, the part fails.
-                             LieCase{"cutConnection",
-                                     [](const Request& request, const std::string& body) {
-                                         auto reply = partOf(request, body);
-                                         reply.cutAfter = 30'000;
-                                         return reply;
-                                     },
-                                     DownloadStatus::fail},
-                             // The transfer stalls: the idle time-out fails the part, what arrived is kept.
-                             LieCase{"stall",
-                                     [](const Request& request, const std::string& body) {
-                                         auto reply = partOf(request, body);
-                                         reply.stallAfter = 30'000;
-                                         return reply;
-                                     },
-                                     DownloadStatus::fail},
-                             // More bytes than the range: the part is reset and fails.
-                             LieCase{"longBody",
-                                     [](const Request& request, const std::string& body) {
-                                         auto reply = partOf(request, body);
-                                         reply.body += "trailing garbage";
-                                         return reply;
-                                     },
-                                     DownloadStatus::fail},
-                             // A 206 for another range than asked for.
-                             LieCase{
-                                 "wrongRange",
-                                 [](const Request&, const std::string& body) {
-                                     Reply reply;
-                                     reply.status = 206;
-                                     reply.headers = {{"Content-Range", "bytes 0-99999/300000"}, {"ETag", "\"v1\""}};
-                                     reply.body = body.substr(0, 100'000);
-                                     return reply;
-                                 },
-                                 DownloadStatus::completed}),
-                         [](const testing::TestParamInfo<LieCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ServerLies,
+    testing::Values(
+        // A body that ends early without a length: kept, and the rest is asked for.
+        LieCase{"shortBody",
+                [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
+                    response.status = 206;
+                    response.set_header("ETag", "\"v1\"");
+                    response.set_header("Content-Range", "bytes 100001-200000/300000");
+                    auto part = std::make_shared<std::string>(body.substr(100'001, 40'000));
+                    response.set_chunked_content_provider("application/octet-stream",
+                                                          [part](std::size_t offset, httplib::DataSink& sink) {
+                                                              if (offset == 0) {
+                                                                  sink.write(part->data(), part->size());
+                                                              }
+                                                              sink.done();
+                                                              return true;
+                                                          });
+                },
+                DownloadStatus::completed},
+        // The connection drops in the middle: what arrived is kept, the part fails.
+        LieCase{"cutConnection",
+                [](ScriptedServer& server, const std::string& body, const Request& request, Response& response) {
+                    server.serveBytes(body, fileOptions().droppingAfter(30'000))(request, response);
+                },
+                DownloadStatus::fail},
+        // The transfer stalls: the idle time-out fails the part, what arrived is kept.
+        LieCase{"stall",
+                [](ScriptedServer& server, const std::string& body, const Request& request, Response& response) {
+                    server.serveBytes(body, fileOptions().stallingAfter(30'000))(request, response);
+                },
+                DownloadStatus::fail},
+        // More bytes than the range: the part is reset and fails.
+        LieCase{"longBody",
+                [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
+                    answerRange(response, body, 100'001, 200'000, "trailing garbage");
+                },
+                DownloadStatus::fail},
+        // A 206 for another range than asked for: the download falls back to one part.
+        LieCase{"wrongRange",
+                [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
+                    answerRange(response, body, 0, 99'999);
+                },
+                DownloadStatus::completed}),
+    [](const testing::TestParamInfo<LieCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DownloadTaskTest, AFileReplacedBetweenPauseAndResumeIsFetchedFromTheStart) {
     const std::string second = test::noise(body.size(), 2);
-    script = paced(body, 100'000, "\"v1\"");
-    auto task = start("/files/data.bin");
+    serve(paced(body, 100'000, "\"v1\""));
+    auto task = start();
     ASSERT_TRUE(waitUntilHolding(*task, 60'000));
     task->pause();
     ASSERT_TRUE(waitUntilPaused(*task));
-    script = [&second](const Request& request) { return LocalHttpServer::serveFile(request, second, "\"v2\""); };
+    serve(server.serveBytes(second, fileOptions("\"v2\"")));
     DebugCapture log;
     task->connect();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
@@ -326,8 +330,8 @@ TEST_F(DownloadTaskTest, AFileReplacedBetweenPauseAndResumeIsFetchedFromTheStart
 }
 
 TEST_F(DownloadTaskTest, CancelStopsTransfersDeletesPiecesAndTheRecord) {
-    script = paced(body, 100'000);
-    auto task = start("/files/data.bin");
+    serve(paced(body, 100'000));
+    auto task = start();
     ASSERT_TRUE(waitUntilHolding(*task, 30'000));
     task->pause();
     ASSERT_TRUE(waitUntilPaused(*task));
@@ -347,8 +351,8 @@ TEST_F(DownloadTaskTest, CancelStopsTransfersDeletesPiecesAndTheRecord) {
 }
 
 TEST_F(DownloadTaskTest, AFailedMergeMergesAgainOnTheNextConnect) {
-    script = paced(body, 300'000);
-    auto task = start("/files/data.bin");
+    serve(paced(body, 300'000));
+    auto task = start();
     // Something in the destination's place makes the rename fail.
     fs::create_directories(task->fileURL() / "in-the-way");
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
@@ -363,8 +367,8 @@ TEST_F(DownloadTaskTest, AFailedMergeMergesAgainOnTheNextConnect) {
 
 TEST_F(DownloadTaskTest, APieceThatCannotBeStoredIsNeitherCountedNorCompleted) {
     Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{1});
-    script = paced(body, 100'000);
-    auto task = start("/files/data.bin");
+    serve(paced(body, 100'000));
+    auto task = start();
     ASSERT_TRUE(waitUntilHolding(*task, 20'000));
     auto& part = *task->downloadRequests[0];
     // A folder in the piece's place: neither the partial nor the finished file can go there.
@@ -375,7 +379,7 @@ TEST_F(DownloadTaskTest, APieceThatCannotBeStoredIsNeitherCountedNorCompleted) {
     EXPECT_TRUE(log.contains("Could not store partial downloaded data"));
     EXPECT_EQ(part.subIndex, 0);
 
-    script = [this](const Request& request) { return LocalHttpServer::serveFile(request, body); };
+    serve(server.serveBytes(body, fileOptions()));
     task->connect();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
     EXPECT_TRUE(log.contains("Move file failed."));
@@ -389,7 +393,7 @@ TEST_F(DownloadTaskTest, APieceThatCannotBeStoredIsNeitherCountedNorCompleted) {
 }
 
 TEST_F(DownloadTaskTest, RestartFetchesACompletedDownloadAgain) {
-    auto task = start("/files/data.bin");
+    auto task = start();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
     const auto asked = rangesAsked().size();
     task->restart();
@@ -427,11 +431,12 @@ TEST_F(DownloadTaskTest, ARelaunchedDownloadDoesNotFetchCompletedPartsAgain) {
 }
 
 TEST_F(DownloadTaskTest, ChangeUrlKeepsThePiecesAndContinuesFromTheNewUrl) {
-    script = paced(body, 100'000);
+    serve(paced(body, 100'000));
+    serve(paced(body, 100'000), "/old/data.bin");
     auto task = start("/old/data.bin");
     ASSERT_TRUE(waitUntilHolding(*task, 30'000));
     std::int64_t kept = 0;
-    script = [this](const Request& request) { return LocalHttpServer::serveFile(request, body); };
+    serve(server.serveBytes(body, fileOptions()), "/new/data.bin");
     task->changeUrl(server.url("/new/data.bin"));
     EXPECT_EQ(task->status.value(), DownloadStatus::connecting);
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));

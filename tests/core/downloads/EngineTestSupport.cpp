@@ -65,10 +65,11 @@ void RecordingStore::save(const DownloadSnapshot& snapshot) {
     m_writes.push_back(Write{false, snapshot});
 }
 
-void RecordingStore::deleteEntry(std::int64_t id) {
+void RecordingStore::deleteEntry(std::int64_t id, const std::string& creationToken) {
     std::lock_guard lock(m_mutex);
     DownloadSnapshot snapshot;
     snapshot.id = id;
+    snapshot.creationToken = creationToken;
     m_writes.push_back(Write{true, snapshot});
 }
 

@@ -56,7 +56,7 @@ public:
         DownloadSnapshot snapshot;
     };
     void save(const DownloadSnapshot& snapshot) override;
-    void deleteEntry(std::int64_t id) override;
+    void deleteEntry(std::int64_t id, const std::string& creationToken) override;
     std::vector<DownloadSnapshot> loadAll() override { return stored; }
     [[nodiscard]] std::vector<Write> writes() const;
 
