@@ -311,7 +311,7 @@ void DownloadTask::restart() {
     chunks.accept(static_cast<int>(Settings::shared().integer(SettingsKey::chunkNumber)));
     backgroundOnly = false;
     validators = FileValidators{};
-    connect();
+    connectNow();
 }
 
 void DownloadTask::requestCompleted(DownloadRequest& part, const fs::path& location) {

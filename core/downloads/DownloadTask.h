@@ -97,7 +97,8 @@ public:
     [[nodiscard]] std::filesystem::path fileURL() const;
     /// Writes the record from a snapshot taken now, on the download's save queue.
     void save();
-    /// Sends the connect request (or saves a playlist link at once); nothing while not ready.
+    /// Sends the connect request (or saves a playlist link at once); nothing while not
+    /// ready, finishing or completed.
     void connect();
     /// Pauses every running part, keeping what it received; nothing while not ready.
     void pause();
@@ -139,6 +140,7 @@ public:
 private:
     explicit DownloadTask(Setup setup);
 
+    void connectNow();
     void onProbeResponse(const std::shared_ptr<net::URLSessionDataTask>& probe,
                          const std::optional<net::HTTPURLResponse>& response, const std::optional<net::URLError>& error,
                          const std::string& host);

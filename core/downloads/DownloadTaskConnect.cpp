@@ -46,6 +46,16 @@ std::string base64(std::string_view bytes) {
 } // namespace
 
 void DownloadTask::connect() {
+    // A finished download is not connected again (its pieces are merged and gone), and a
+    // merge in progress is not joined by a second one: `restart` fetches anew.
+    const auto current = status.value();
+    if (current == DownloadStatus::finishing || current == DownloadStatus::completed) {
+        return;
+    }
+    connectNow();
+}
+
+void DownloadTask::connectNow() {
     if (!isReady || m_cancelled) {
         return;
     }

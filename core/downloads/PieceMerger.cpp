@@ -87,6 +87,9 @@ fs::path mergeWorkFile(const fs::path& destination, std::int64_t taskId) {
 
 MergeResult mergePieces(const MergeJob& job, const std::function<void(float)>& progress,
                         const std::atomic<bool>& cancelled) {
+    if (job.pieces.empty()) {
+        return broken(job, {}, "there are no pieces");
+    }
     std::error_code error;
     fs::create_directories(job.destination.parent_path(), error);
     if (!fs::is_directory(job.destination.parent_path(), error)) {
@@ -140,7 +143,19 @@ MergeResult mergePieces(const MergeJob& job, const std::function<void(float)>& p
             }
             return broken(job, wrongParts, "the pieces do not add up to the content length");
         }
-        if (!createEmpty(job.workFile)) {
+    }
+    std::size_t next = merged;
+    if (merged == 0) {
+        // The first piece becomes the work file by a rename when both lie on one file
+        // system: its bytes are not copied (a single piece is never copied at all).
+        fs::rename(job.pieces[0].path, job.workFile, error);
+        if (!error) {
+            alreadyMerged = *sizes[0];
+            next = 1;
+            if (progress) {
+                progress(static_cast<float>(alreadyMerged) / static_cast<float>(std::max<std::int64_t>(remaining, 1)));
+            }
+        } else if (!createEmpty(job.workFile)) {
             return failed("cannot create the work file");
         }
     } else if (job.contentLength) {
@@ -160,9 +175,9 @@ MergeResult mergePieces(const MergeJob& job, const std::function<void(float)>& p
         alreadyMerged = *workSize;
     }
 
-    const std::int64_t total = alreadyMerged + remaining;
+    const std::int64_t total = merged == 0 ? remaining : alreadyMerged + remaining;
     std::int64_t written = alreadyMerged;
-    for (std::size_t index = merged; index < job.pieces.size(); ++index) {
+    for (std::size_t index = next; index < job.pieces.size(); ++index) {
         if (cancelled.load()) {
             removeQuietly(job.workFile);
             return MergeResult{MergeResult::Outcome::cancelled, "cancelled", {}};

@@ -125,6 +125,12 @@ TEST_F(DownloadTaskTest, ThreePartsAreMergedIntoTheWholeFile) {
         EXPECT_EQ(part->status.value(), DownloadRequestStatus::completed);
         EXPECT_FLOAT_EQ(part->progress.value(), 1.0F);
     }
+    // A finished download is not connected again: its pieces are gone.
+    const auto requests = server.requests().size();
+    task->connect();
+    test::mainLoop().runFor(50ms);
+    EXPECT_EQ(task->status.value(), DownloadStatus::completed);
+    EXPECT_EQ(server.requests().size(), requests);
     // The record follows every status: the last one written is completed.
     ASSERT_TRUE(test::runUntil([&] {
         const auto writes = engine->store->writes();
@@ -233,6 +239,7 @@ struct LieCase {
     // are served well.
     std::function<void(ScriptedServer& server, const std::string& body, const Request&, Response&)> lie;
     DownloadStatus firstEnd;
+    friend void PrintTo(const LieCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class ServerLies : public DownloadTaskTest, public testing::WithParamInterface<LieCase> {};

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vorn {
 namespace {
 
@@ -79,6 +82,27 @@ TEST_F(PieceMergerTest, AFailedRenameKeepsTheWorkFileAndTheNextMergeFinishes) {
 }
 
 TEST_F(PieceMergerTest, AFailedAppendLeavesTheDestinationAndThePiecesAlone) {
+    // The destination on another file system than the pieces: the first piece cannot be
+    // renamed into the work file and is appended like the others.
+    if (!fs::is_directory("/dev/shm")) {
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    }
+    const fs::path shm = "/dev/shm/vorn-merge-test-" + std::to_string(::getpid());
+    fs::create_directories(shm);
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() { fs::remove_all(path); }
+    } cleanup{shm};
+    struct stat piecesInfo {};
+    struct stat shmInfo {};
+    ::stat(folder.c_str(), &piecesInfo);
+    ::stat(shm.c_str(), &shmInfo);
+    if (piecesInfo.st_dev == shmInfo.st_dev) {
+        GTEST_SKIP() << "the pieces already lie on tmpfs";
+    }
+    destination = shm / "file.bin";
+    job.destination = destination;
+    job.workFile = mergeWorkFile(destination, 5);
     writeFile(destination, "the previous file");
     // Every write to the work file fails as on a full disk.
     fs::create_symlink("/dev/full", job.workFile);
