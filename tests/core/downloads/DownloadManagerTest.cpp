@@ -360,5 +360,41 @@ TEST_F(DownloadManagerTest, PausingWhileConnectingKeepsTheDownloadPaused) {
     EXPECT_EQ(task->status.value(), DownloadStatus::paused);
 }
 
+TEST_F(DownloadManagerTest, RestartingActiveDownloadsConnectsThemAgainWithTheWifiSetting) {
+    auto running = startedWithParts("run.bin", 6000);
+    auto stopped = startedWithParts("stop.bin", 6000);
+    stopped->pause();
+    test::runUntil([&] { return !stopped->downloadRequests[0]->isPausing.get(); });
+    Settings::shared().set(SettingsKey::downloadOverWifi, true);
+    manager.restartActiveDownloads();
+    EXPECT_EQ(running->status.value(), DownloadStatus::connecting);
+    EXPECT_EQ(stopped->status.value(), DownloadStatus::paused);
+    ASSERT_TRUE(test::runUntil([&] { return !running->downloadRequests[0]->isPausing.get(); }));
+    DebugCapture log;
+    engine.fakes.defaultSession->answerProbe(probeOf(*running), rangedAnswer(6000));
+    ASSERT_TRUE(test::runUntil([&] { return running->status.value() == DownloadStatus::active; }));
+    EXPECT_EQ(log.count("Set to wifi only"), 6U);
+    EXPECT_FALSE(dynamic_cast<test::FakeSession::Task&>(*running->downloadRequests[0]->request)
+                     .originalRequest()
+                     .allowsCellularAccess);
+}
+
+TEST_F(DownloadManagerTest, SpeedIsTheGrowthPerSecondAndNeverNegative) {
+    auto task = startedWithParts("speed.bin", 6'000'000);
+    auto& session = *engine.fakes.foreground;
+    const auto write = [&](std::size_t part, std::int64_t total) {
+        manager.didWriteData(session, dynamic_cast<test::FakeSession::Task&>(*task->downloadRequests[part]->request), 0,
+                             total, std::nullopt);
+    };
+    write(0, 300'000);
+    write(1, 200'000);
+    ASSERT_TRUE(test::runUntil([&] { return task->bytesPerSecond.value() > 0; }, std::chrono::seconds(3)));
+    EXPECT_EQ(task->bytesPerSecond.value(), 500'000);
+    // The parts are planned anew: the counts fall back to 0, the speed shows 0.
+    task->chunks.accept(3);
+    task->setupRequests();
+    ASSERT_TRUE(test::runUntil([&] { return task->bytesPerSecond.value() == 0; }, std::chrono::seconds(3)));
+}
+
 } // namespace
 } // namespace vorn

@@ -458,5 +458,14 @@ TEST_F(DownloadTaskTest, ChangeUrlKeepsThePiecesAndContinuesFromTheNewUrl) {
     EXPECT_EQ(test::readFile(task->fileURL()), body);
 }
 
+TEST_F(DownloadTaskTest, ALastComponentOfDotsSavesInsideTheDownloadFolder) {
+    serve(server.serveBytes(body, fileOptions()), "/files/..");
+    serve(server.serveBytes(body, fileOptions()), "/files/%2E%2E");
+    auto task = start("/files/%2E%2E");
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(task->fileURL(), Paths::documents() / "file");
+    EXPECT_EQ(test::readFile(Paths::documents() / "file"), body);
+}
+
 } // namespace
 } // namespace vorn
