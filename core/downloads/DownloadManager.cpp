@@ -140,7 +140,7 @@ QueuePtr DownloadManager::saveQueue(std::int64_t id) {
 
 void DownloadManager::restoreDownloads() {
     for (const auto& record : DownloadTaskStore::shared()->loadAll()) {
-        downloadTasks[record.id] = DownloadTask::initFromSnapshot(record, saveQueue(record.id));
+        downloadTasks[record.id] = DownloadTask::initFromEntry(record, saveQueue(record.id));
     }
     std::weak_ptr<DownloadManager> weak = weak_from_this();
     backgroundDownloadSession()->getTasks([weak](std::vector<std::shared_ptr<net::URLSessionDownloadTask>> transfers) {

@@ -8,7 +8,7 @@
 namespace vorn {
 
 /// The byte range one part fetches. `endByte` -1 means "to the end of the file"; a
-/// single-part download has neither start nor end.
+/// single-part download has neither start nor end. A plain value; any thread.
 struct PartRange {
     std::optional<std::int64_t> startByte;
     std::optional<std::int64_t> endByte;
@@ -18,7 +18,8 @@ struct PartRange {
     friend bool operator==(const PartRange&, const PartRange&) = default;
 };
 
-/// The parts of a download: their number and their contiguous ranges in order.
+/// The parts of a download: their number and their contiguous ranges in order. A plain
+/// value; any thread.
 struct PartPlan {
     int chunks = 1;
     std::vector<PartRange> ranges;

@@ -47,42 +47,42 @@ DownloadTask::DownloadTask(Setup setup)
 
 DownloadTask::~DownloadTask() = default;
 
-std::shared_ptr<DownloadTask> DownloadTask::initFromSnapshot(const DownloadSnapshot& snapshot, QueuePtr saveQueue) {
+std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& entry, QueuePtr saveQueue) {
     Setup setup;
-    setup.id = snapshot.id;
-    setup.url = snapshot.url;
-    setup.referer = snapshot.referer;
-    setup.userAgent = snapshot.userAgent;
-    setup.fileName = snapshot.fileName;
-    setup.chunks = static_cast<int>(std::clamp<std::int64_t>(snapshot.chunks, 1, 12));
-    setup.contentLength = snapshot.contentLength;
-    setup.savePath = snapshot.savePath;
+    setup.id = entry.id;
+    setup.url = entry.url;
+    setup.referer = entry.referer;
+    setup.userAgent = entry.userAgent;
+    setup.fileName = entry.filename;
+    setup.chunks = static_cast<int>(std::clamp<std::int64_t>(entry.chunks, 1, 12));
+    setup.contentLength = entry.contentLength;
+    setup.savePath = entry.savePath;
     setup.isReady = false;
-    setup.backgroundOnly = snapshot.backgroundOnly;
-    switch (snapshot.status) {
+    setup.backgroundOnly = entry.backgroundOnly;
+    switch (entry.status()) {
     case DownloadStatus::paused:
     case DownloadStatus::fail:
     case DownloadStatus::completed:
-        setup.status = snapshot.status;
+        setup.status = entry.status();
         break;
     default:
         setup.status = DownloadStatus::paused;
         break;
     }
     setup.saveQueue = std::move(saveQueue);
-    setup.creationToken = snapshot.creationToken;
+    setup.creationToken = entry.creationToken;
     auto task = make(std::move(setup));
     task->setupRequests();
-    const std::size_t restored = std::min(task->downloadRequests.size(), snapshot.parts.size());
+    const std::size_t restored = std::min(task->downloadRequests.size(), entry.requests.size());
     for (std::size_t index = 0; index < restored; ++index) {
         auto& part = *task->downloadRequests[index];
-        const auto& record = snapshot.parts[index];
+        const auto& record = entry.requests[index];
         part.progress.accept(record.progress);
         part.bytesWritten.accept(record.bytesWritten);
         part.bytesOnDisk.accept(record.bytesOnDisk);
         part.requestId = static_cast<net::TaskIdentifier>(record.requestId);
-        part.subIndex = record.subIndex;
-        part.sessionType = record.sessionType;
+        part.subIndex = record.subChunkIndex;
+        part.sessionType = record.sessionType();
     }
     task->observeStatus();
     return task;
@@ -201,35 +201,36 @@ void DownloadTask::setupRequests() {
         .disposed(m_tempDisposeBag);
 }
 
-DownloadSnapshot DownloadTask::snapshot() const {
-    DownloadSnapshot snapshot;
-    snapshot.id = id;
-    snapshot.url = url;
-    snapshot.referer = referer;
-    snapshot.userAgent = userAgent;
-    snapshot.savePath = savePath;
-    snapshot.fileName = fileName.value();
-    snapshot.chunks = chunks.value();
-    snapshot.backgroundOnly = backgroundOnly;
-    snapshot.status = status.value();
-    snapshot.contentLength = contentLength.value();
-    snapshot.creationToken = creationToken;
+DownloadEntry DownloadTask::makeEntry() const {
+    DownloadEntry entry;
+    entry.id = id;
+    entry.url = url;
+    entry.referer = referer;
+    entry.userAgent = userAgent;
+    entry.savePath = savePath;
+    entry.filename = fileName.value();
+    entry.chunks = chunks.value();
+    entry.backgroundOnly = backgroundOnly;
+    entry.setStatus(status.value());
+    entry.contentLength = contentLength.value();
+    entry.creationToken = creationToken;
     for (const auto& part : downloadRequests) {
-        DownloadPartSnapshot record;
+        RequestEntry record;
         record.progress = part->progress.value();
         record.bytesWritten = part->bytesWritten.value();
         record.bytesOnDisk = part->bytesOnDisk.value();
         record.requestId = static_cast<std::int64_t>(part->requestId);
-        record.subIndex = part->subIndex;
-        record.sessionType = part->transitioningSessionType.value_or(part->sessionType);
-        snapshot.parts.push_back(record);
+        record.subChunkIndex = part->subIndex;
+        // While a part moves, its record names the session it leaves.
+        record.setSessionType(part->transitioningSessionType.value_or(part->sessionType));
+        entry.requests.push_back(record);
     }
-    return snapshot;
+    return entry;
 }
 
 void DownloadTask::save() {
     auto store = DownloadTaskStore::shared();
-    m_saveQueue->async([store, record = snapshot()] { store->save(record); });
+    m_saveQueue->async([store, record = makeEntry()] { store->save(record); });
 }
 
 void DownloadTask::observeStatus() {

@@ -29,7 +29,7 @@ namespace vorn {
 /// complete. The screens observe its relays.
 ///
 /// Lives on the main queue: every member is called there and every relay changes there.
-/// Its record is written on its own serial queue from snapshots; the merge runs on the
+/// Its record is written on its own serial queue from copies; the merge runs on the
 /// manager's merge queue from a snapshot.
 class DownloadTask : public std::enable_shared_from_this<DownloadTask> {
 public:
@@ -53,8 +53,7 @@ public:
     [[nodiscard]] static std::shared_ptr<DownloadTask> make(Setup setup);
     /// A download rebuilt from its record: not ready until the background transfers are
     /// attached; active, connecting and finishing come back as paused.
-    [[nodiscard]] static std::shared_ptr<DownloadTask> initFromSnapshot(const DownloadSnapshot& snapshot,
-                                                                        QueuePtr saveQueue);
+    [[nodiscard]] static std::shared_ptr<DownloadTask> initFromEntry(const DownloadEntry& entry, QueuePtr saveQueue);
     DownloadTask(const DownloadTask&) = delete;
     DownloadTask& operator=(const DownloadTask&) = delete;
     ~DownloadTask();
@@ -126,8 +125,8 @@ public:
     /// part fails. Cancellations are not reported here.
     void partTransferFailed(DownloadRequest& part, const net::URLError& error);
 
-    /// Everything the record holds.
-    [[nodiscard]] DownloadSnapshot snapshot() const;
+    /// The download's record as it stands now.
+    [[nodiscard]] DownloadEntry makeEntry() const;
     [[nodiscard]] bool isCancelled() const { return m_cancelled; }
     /// "[fileName] ".
     [[nodiscard]] std::string logPrefix() const;

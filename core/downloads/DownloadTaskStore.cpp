@@ -7,9 +7,9 @@ namespace {
 
 class NullDownloadTaskStore final : public DownloadTaskStore {
 public:
-    void save(const DownloadSnapshot&) override {}
+    void save(const DownloadEntry&) override {}
     void deleteEntry(std::int64_t, const std::string&) override {}
-    std::vector<DownloadSnapshot> loadAll() override { return {}; }
+    std::vector<DownloadEntry> loadAll() override { return {}; }
 };
 
 std::mutex& storeMutex() {

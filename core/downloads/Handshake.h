@@ -11,6 +11,7 @@
 namespace vorn {
 
 /// What identifies one version of a file on its server: "ETag" and "Last-Modified".
+/// A plain value; any thread.
 struct FileValidators {
     std::optional<std::string> etag;
     std::optional<std::string> lastModified;
@@ -25,7 +26,7 @@ struct FileValidators {
     friend bool operator==(const FileValidators&, const FileValidators&) = default;
 };
 
-/// The download as the answer to its connect request finds it.
+/// The download as the answer to its connect request finds it. A plain value; any thread.
 struct HandshakeInput {
     std::optional<std::int64_t> contentLength;
     int chunks = 1;
@@ -39,7 +40,8 @@ struct HandshakeInput {
 };
 
 /// What the answer decides: the new length, part count and background flag, whether
-/// the parts are planned again, and the log lines of the decision in order.
+/// the parts are planned again, and the log lines of the decision in order. A plain
+/// value; any thread.
 struct HandshakeDecision {
     std::optional<std::int64_t> contentLength;
     int chunks = 1;

@@ -10,13 +10,13 @@
 
 namespace vorn {
 
-/// One piece file and the part it belongs to.
+/// One piece file and the part it belongs to. A plain value; any thread.
 struct MergePiece {
     std::filesystem::path path;
     std::size_t partIndex = 0;
 };
 
-/// What one merge works on: a snapshot taken on the main queue.
+/// What one merge works on: a copy taken on the main queue, handed to the merge queue.
 struct MergeJob {
     /// Every piece of every part, in file order.
     std::vector<MergePiece> pieces;
@@ -28,6 +28,7 @@ struct MergeJob {
     std::filesystem::path workFile;
 };
 
+/// How a merge ended; made on the merge queue, read on the main queue.
 struct MergeResult {
     enum class Outcome {
         completed, // the destination holds the whole file; pieces and work file are gone

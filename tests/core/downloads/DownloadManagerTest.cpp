@@ -144,7 +144,7 @@ TEST_F(DownloadManagerTest, AFailedDownloadWithoutFileGivesUpItsName) {
     ASSERT_TRUE(test::runUntil([&] {
         const auto writes = engine.store->writes();
         return std::any_of(writes.begin(), writes.end(),
-                           [&](const auto& write) { return write.deletion && write.snapshot.id == oldId; });
+                           [&](const auto& write) { return write.deletion && write.entry.id == oldId; });
     }));
 }
 
@@ -178,9 +178,10 @@ TEST_F(DownloadManagerTest, ANewDownloadIsSavedAtOnceWithPlaceholderParts) {
     EXPECT_TRUE(task->doPageCheck);
     EXPECT_EQ(badges, 1);
     ASSERT_TRUE(test::runUntil([&] { return !engine.store->writes().empty(); }));
-    const auto first = engine.store->writes().front().snapshot;
-    EXPECT_EQ(first.status, DownloadStatus::connecting);
-    EXPECT_EQ(first.parts.size(), 4U);
+    const auto first = engine.store->writes().front().entry;
+    EXPECT_EQ(first.status(), DownloadStatus::connecting);
+    EXPECT_EQ(first.requests.size(), 4U);
+    EXPECT_EQ(first.creationToken, task->creationToken);
     EXPECT_EQ(first.referer, "http://127.0.0.1:9/page");
 
     const auto& probe = probeOf(*task).originalRequest();
@@ -207,7 +208,7 @@ TEST_F(DownloadManagerTest, SessionMovesTakeOnlyRunningPartsAndHappenOnce) {
                   part->index == 5 ? DownloadRequestSessionType::foreground : DownloadRequestSessionType::background);
     }
     // While moving, the record names the session the part leaves.
-    EXPECT_EQ(task->snapshot().parts[0].sessionType, DownloadRequestSessionType::foreground);
+    EXPECT_EQ(task->makeEntry().requests[0].sessionType(), DownloadRequestSessionType::foreground);
     ASSERT_TRUE(test::runUntil([&] { return engine.fakes.background && engine.fakes.background->tasks.size() == 5; }));
     for (const auto& part : task->downloadRequests) {
         if (part->index != 5) {
@@ -215,7 +216,7 @@ TEST_F(DownloadManagerTest, SessionMovesTakeOnlyRunningPartsAndHappenOnce) {
             EXPECT_FALSE(part->transitioningSessionType);
         }
     }
-    EXPECT_EQ(task->snapshot().parts[0].sessionType, DownloadRequestSessionType::background);
+    EXPECT_EQ(task->makeEntry().requests[0].sessionType(), DownloadRequestSessionType::background);
     manager.moveToForeground();
     EXPECT_EQ(log.count("Moving to foreground"), 5U);
 }

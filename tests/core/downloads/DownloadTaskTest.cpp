@@ -91,6 +91,12 @@ protected:
     bool waitUntilHolding(const DownloadTask& task, std::int64_t bytes) {
         return test::runUntil([&] { return test::heldBytes(task) >= bytes; }, 20s);
     }
+    // Pauses `task` once its parts hold `bytes`, and waits until every piece is stored.
+    void pauseWhenHolding(DownloadTask& task, std::int64_t bytes) {
+        ASSERT_TRUE(waitUntilHolding(task, bytes));
+        task.pause();
+        ASSERT_TRUE(waitUntilPaused(task));
+    }
     bool waitUntilPaused(const DownloadTask& task) {
         return test::runUntil([&] {
             return task.status.value() == DownloadStatus::paused &&
@@ -134,16 +140,14 @@ TEST_F(DownloadTaskTest, ThreePartsAreMergedIntoTheWholeFile) {
     // The record follows every status: the last one written is completed.
     ASSERT_TRUE(test::runUntil([&] {
         const auto writes = engine->store->writes();
-        return !writes.empty() && writes.back().snapshot.status == DownloadStatus::completed;
+        return !writes.empty() && writes.back().entry.status() == DownloadStatus::completed;
     }));
 }
 
 TEST_F(DownloadTaskTest, AResumedPartAsksOnlyForWhatItLacks) {
     serve(paced(body, 100'000));
     auto task = start();
-    ASSERT_TRUE(waitUntilHolding(*task, 60'000));
-    task->pause();
-    ASSERT_TRUE(waitUntilPaused(*task));
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 60'000));
     std::vector<std::int64_t> onDisk;
     for (const auto& part : task->downloadRequests) {
         onDisk.push_back(part->bytesOnDisk.value());
@@ -182,9 +186,7 @@ TEST_F(DownloadTaskTest, ASinglePartGivenTheWholeFileAgainKeepsOnlyTheNewBody) {
     Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{1});
     serve(paced(body, 100'000));
     auto task = start();
-    ASSERT_TRUE(waitUntilHolding(*task, 20'000));
-    task->pause();
-    ASSERT_TRUE(waitUntilPaused(*task));
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 20'000));
     ASSERT_GT(task->downloadRequests[0]->bytesOnDisk.value(), 0);
     serve(server.serveBytes(body, fileOptions().ignoringRanges()));
     DebugCapture log;
@@ -325,9 +327,7 @@ TEST_F(DownloadTaskTest, AFileReplacedBetweenPauseAndResumeIsFetchedFromTheStart
     const std::string second = test::noise(body.size(), 2);
     serve(paced(body, 100'000, "\"v1\""));
     auto task = start();
-    ASSERT_TRUE(waitUntilHolding(*task, 60'000));
-    task->pause();
-    ASSERT_TRUE(waitUntilPaused(*task));
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 60'000));
     serve(server.serveBytes(second, fileOptions("\"v2\"")));
     DebugCapture log;
     task->connect();
@@ -339,9 +339,7 @@ TEST_F(DownloadTaskTest, AFileReplacedBetweenPauseAndResumeIsFetchedFromTheStart
 TEST_F(DownloadTaskTest, CancelStopsTransfersDeletesPiecesAndTheRecord) {
     serve(paced(body, 100'000));
     auto task = start();
-    ASSERT_TRUE(waitUntilHolding(*task, 30'000));
-    task->pause();
-    ASSERT_TRUE(waitUntilPaused(*task));
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 30'000));
     ASSERT_FALSE(piecesOf(task->id).empty());
     engine->manager->removeDownload(task->id);
     EXPECT_TRUE(piecesOf(task->id).empty());
@@ -411,19 +409,19 @@ TEST_F(DownloadTaskTest, RestartFetchesACompletedDownloadAgain) {
 }
 
 TEST_F(DownloadTaskTest, ARelaunchedDownloadDoesNotFetchCompletedPartsAgain) {
-    DownloadSnapshot record;
+    DownloadEntry record;
     record.id = 4;
     record.url = server.url("/files/data.bin");
-    record.fileName = "data.bin";
+    record.filename = "data.bin";
     record.savePath = "/data.bin";
     record.chunks = 3;
     record.contentLength = 300'000;
-    record.status = DownloadStatus::active;
-    record.parts.resize(3);
+    record.setStatus(DownloadStatus::active);
+    record.requests.resize(3);
     // Parts 0 and 2 had finished, part 1 had a piece of 1,000 bytes.
     test::writeFile(Paths::caches() / "4.0.0", body.substr(0, 100'001));
     test::writeFile(Paths::caches() / "4.1.0", body.substr(100'001, 1000));
-    record.parts[1].subIndex = 1;
+    record.requests[1].subChunkIndex = 1;
     test::writeFile(Paths::caches() / "4.2.0", body.substr(200'001));
     engine->store->stored = {record};
     engine->manager->restoreDownloads();

@@ -60,17 +60,17 @@ std::vector<RecordingAnalytics::Event> RecordingAnalytics::events(std::string_vi
     return matching;
 }
 
-void RecordingStore::save(const DownloadSnapshot& snapshot) {
+void RecordingStore::save(const DownloadEntry& entry) {
     std::lock_guard lock(m_mutex);
-    m_writes.push_back(Write{false, snapshot});
+    m_writes.push_back(Write{false, entry});
 }
 
 void RecordingStore::deleteEntry(std::int64_t id, const std::string& creationToken) {
     std::lock_guard lock(m_mutex);
-    DownloadSnapshot snapshot;
-    snapshot.id = id;
-    snapshot.creationToken = creationToken;
-    m_writes.push_back(Write{true, snapshot});
+    DownloadEntry entry;
+    entry.id = id;
+    entry.creationToken = creationToken;
+    m_writes.push_back(Write{true, entry});
 }
 
 std::vector<RecordingStore::Write> RecordingStore::writes() const {

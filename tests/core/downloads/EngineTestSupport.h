@@ -53,14 +53,14 @@ class RecordingStore final : public DownloadTaskStore {
 public:
     struct Write {
         bool deletion = false;
-        DownloadSnapshot snapshot;
+        DownloadEntry entry;
     };
-    void save(const DownloadSnapshot& snapshot) override;
+    void save(const DownloadEntry& entry) override;
     void deleteEntry(std::int64_t id, const std::string& creationToken) override;
-    std::vector<DownloadSnapshot> loadAll() override { return stored; }
+    std::vector<DownloadEntry> loadAll() override { return stored; }
     [[nodiscard]] std::vector<Write> writes() const;
 
-    std::vector<DownloadSnapshot> stored;
+    std::vector<DownloadEntry> stored;
 
 private:
     mutable std::mutex m_mutex;
