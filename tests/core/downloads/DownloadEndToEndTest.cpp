@@ -23,6 +23,8 @@ using namespace std::chrono_literals;
 constexpr std::int64_t FILE_SIZE = 200LL * 1000 * 1000;
 // Per connection: twelve parts take about four seconds, so pauses land mid-transfer.
 constexpr long RATE = 4'000'000;
+// The source file is made once and kept here for every later test process and run; each
+// test's server, downloads and pieces live in a folder of its own below it, removed after.
 const fs::path SHARED = "/dev/shm/vorn-e2e";
 
 // Writes `size` bytes of reproducible noise to `path` (through a temporary name, so that
