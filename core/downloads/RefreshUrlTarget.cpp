@@ -2,7 +2,9 @@
 
 #include "core/app/Alert.h"
 #include "core/app/Analytics.h"
+#include "core/downloads/DownloadAlerts.h"
 #include "core/downloads/DownloadsListPrompts.h"
+#include "core/downloads/RestrictedHosts.h"
 #include "core/foundation/Url.h"
 #include "core/foundation/UrlHelpers.h"
 
@@ -15,9 +17,10 @@ void trackHost(std::string_view event, const std::string& host) {
     Analytics::shared()->track(event, nlohmann::json{{"host", host}});
 }
 
-void call(const std::function<void()>& action, const RefreshUrlTarget& target) {
-    if (action && (!target.screenExists || target.screenExists())) {
-        action();
+// The alerts of a rejected URL show only while the screen that asked exists.
+void showOnScreen(void (*show)(), const RefreshUrlTarget& target) {
+    if (!target.screenExists || target.screenExists()) {
+        show();
     }
 }
 
@@ -34,7 +37,7 @@ void applyRefreshedUrl(const std::string& text, const RefreshUrlTarget& target) 
     const std::optional<Url> url = isOpenableURL(urlText) ? Url::parse(urlText) : std::nullopt;
     if (!url) {
         trackHost("URL Refreshed", "invalid");
-        call(target.showInvalidUrlAlert, target);
+        showOnScreen(showInvalidUrlAlert, target);
         return;
     }
     const std::string domain = baseDomain(*url).value_or("unknown");
@@ -42,12 +45,12 @@ void applyRefreshedUrl(const std::string& text, const RefreshUrlTarget& target) 
 
     const std::string name = url->lastPathComponent();
     if (name.find_first_not_of('/') == std::string::npos) {
-        call(target.showInvalidUrlAlert, target);
+        showOnScreen(showInvalidUrlAlert, target);
         return;
     }
-    if (url->host() && target.isRestrictedHost && target.isRestrictedHost(*url->host())) {
+    if (url->host() && isRestrictedHost(*url->host())) {
         trackHost("Added Restricted Content", domain);
-        call(target.showRestrictedContentAlert, target);
+        showOnScreen(showRestrictedContentAlert, target);
         return;
     }
     if (name != target.currentFileName) {

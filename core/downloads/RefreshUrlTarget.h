@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace vorn {
 
@@ -15,9 +14,6 @@ struct RefreshUrlTarget {
     /// Whether the screen that asked still exists; the invalid-URL and restricted-site
     /// alerts are skipped once it is gone.
     std::function<bool()> screenExists;
-    std::function<void()> showInvalidUrlAlert;
-    std::function<void()> showRestrictedContentAlert;
-    std::function<bool(std::string_view host)> isRestrictedHost;
 };
 
 /// Checks `text`, typed into the Refresh URL prompt, and gives it to the download:

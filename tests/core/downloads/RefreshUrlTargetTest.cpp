@@ -1,6 +1,6 @@
 #include "core/downloads/RefreshUrlTarget.h"
 
-#include "tests/core/downloads/RecordingClients.h"
+#include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 namespace vorn {
 namespace {
 
+using Events = std::vector<std::pair<std::string, std::string>>;
+
 class RefreshUrlTargetTest : public testing::Test {
 protected:
     RefreshUrlTarget target() {
@@ -17,53 +19,56 @@ protected:
         value.currentFileName = "file.zip";
         value.changeUrl = [this](const std::string& url) { changedTo.push_back(url); };
         value.screenExists = [this] { return screenAlive; };
-        value.showInvalidUrlAlert = [this] { shown.emplace_back("invalid"); };
-        value.showRestrictedContentAlert = [this] { shown.emplace_back("restricted"); };
-        value.isRestrictedHost = [](std::string_view host) { return host.ends_with("restricted.test"); };
         return value;
     }
 
-    [[nodiscard]] std::vector<std::pair<std::string, std::string>> events() const {
-        std::vector<std::pair<std::string, std::string>> result;
-        for (const auto& [name, properties] : clients.analytics->events) {
-            result.emplace_back(name, properties.value("host", ""));
+    [[nodiscard]] Events events() const {
+        Events result;
+        for (const auto& event : engine.analytics->events()) {
+            result.emplace_back(event.name, event.properties.value("host", ""));
         }
         return result;
     }
+    [[nodiscard]] std::vector<std::string> alertTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& alert : engine.alerts->alerts()) {
+            titles.push_back(alert.title);
+        }
+        return titles;
+    }
 
-    test::RecordingClients clients;
+    test::EngineHarness engine{test::EngineHarness::Options{true}};
     std::vector<std::string> changedTo;
-    std::vector<std::string> shown;
     bool screenAlive = true;
 };
-
-using Events = std::vector<std::pair<std::string, std::string>>;
 
 TEST_F(RefreshUrlTargetTest, RejectedTextsShowTheirAlertAndLeaveTheUrl) {
     struct Case {
         std::string text;
         Events events;
-        std::string alert;
+        std::string alertTitle; // empty: no alert
     };
     const std::vector<Case> table = {
         {"", {}, ""},
-        {"not a url", {{"URL Refreshed", "invalid"}}, "invalid"},
-        {"files.example.com/a file.zip", {{"URL Refreshed", "invalid"}}, "invalid"},
-        {"https://cdn.example.com", {{"URL Refreshed", "example.com"}}, "invalid"},
-        {"https://cdn.example.com/", {{"URL Refreshed", "example.com"}}, "invalid"},
-        {"https://cdn.example.com//", {{"URL Refreshed", "example.com"}}, "invalid"},
-        {"https://media.restricted.test/file.zip",
-         {{"URL Refreshed", "restricted.test"}, {"Added Restricted Content", "restricted.test"}},
-         "restricted"},
+        {"not a url", {{"URL Refreshed", "invalid"}}, "Error"},
+        {"files.example.com/a file.zip", {{"URL Refreshed", "invalid"}}, "Error"},
+        {"https://cdn.example.com", {{"URL Refreshed", "example.com"}}, "Error"},
+        {"https://cdn.example.com/", {{"URL Refreshed", "example.com"}}, "Error"},
+        {"https://cdn.example.com//", {{"URL Refreshed", "example.com"}}, "Error"},
+        {"https://www.youtube.com/file.zip",
+         {{"URL Refreshed", "youtube.com"}, {"Added Restricted Content", "youtube.com"}},
+         "Cannot Download"},
     };
     for (const Case& row : table) {
         SCOPED_TRACE(row.text);
-        clients.analytics->events.clear();
-        shown.clear();
+        const std::size_t eventsBefore = events().size();
+        const std::size_t alertsBefore = alertTitles().size();
         applyRefreshedUrl(row.text, target());
-        EXPECT_EQ(events(), row.events);
-        EXPECT_EQ(shown, row.alert.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.alert});
-        EXPECT_TRUE(clients.presenter->alerts.empty());
+        const Events all = events();
+        EXPECT_EQ(Events(all.begin() + static_cast<std::ptrdiff_t>(eventsBefore), all.end()), row.events);
+        const auto titles = alertTitles();
+        EXPECT_EQ(std::vector<std::string>(titles.begin() + static_cast<std::ptrdiff_t>(alertsBefore), titles.end()),
+                  row.alertTitle.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.alertTitle});
         EXPECT_TRUE(changedTo.empty());
     }
 }
@@ -71,16 +76,18 @@ TEST_F(RefreshUrlTargetTest, RejectedTextsShowTheirAlertAndLeaveTheUrl) {
 TEST_F(RefreshUrlTargetTest, AlertsAreSkippedOnceTheScreenIsGoneButEventsAreStillSent) {
     screenAlive = false;
     applyRefreshedUrl("nonsense text", target());
-    applyRefreshedUrl("https://restricted.test/file.zip", target());
-    EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(events().size(), 3U);
+    applyRefreshedUrl("https://youtu.be/file.zip", target());
+    EXPECT_TRUE(engine.alerts->alerts().empty());
+    EXPECT_EQ(events(), (Events{{"URL Refreshed", "invalid"},
+                                {"URL Refreshed", "youtu.be"},
+                                {"Added Restricted Content", "youtu.be"}}));
 }
 
 TEST_F(RefreshUrlTargetTest, SameFileNameChangesTheUrlAtOnceWithHttpPutInFrontOfABareHost) {
     applyRefreshedUrl("mirror.example.org/downloads/file.zip", target());
     EXPECT_EQ(changedTo, (std::vector<std::string>{"http://mirror.example.org/downloads/file.zip"}));
     EXPECT_EQ(events(), (Events{{"URL Refreshed", "example.org"}}));
-    EXPECT_TRUE(clients.presenter->alerts.empty());
+    EXPECT_TRUE(engine.alerts->alerts().empty());
 
     applyRefreshedUrl("https://other.example.net/file.zip?token=1", target());
     EXPECT_EQ(changedTo.back(), "https://other.example.net/file.zip?token=1");
@@ -89,18 +96,13 @@ TEST_F(RefreshUrlTargetTest, SameFileNameChangesTheUrlAtOnceWithHttpPutInFrontOf
 TEST_F(RefreshUrlTargetTest, ADifferentFileNameAsksFirstAndOnlyRefreshChangesTheUrl) {
     applyRefreshedUrl("https://example.com/other.zip", target());
     EXPECT_TRUE(changedTo.empty());
-    ASSERT_EQ(clients.presenter->alerts.size(), 1U);
-    const Alert& question = clients.presenter->alerts[0];
-    EXPECT_TRUE(question.title.empty());
-    EXPECT_EQ(question.message, "File name does not match the original file. Are you sure you want to use this URL?");
-    ASSERT_EQ(question.actions.size(), 2U);
-    EXPECT_EQ(question.actions[0].title, "Cancel");
-    EXPECT_EQ(question.actions[1].title, "Refresh");
-    if (question.actions[0].handler) {
-        question.actions[0].handler({});
-    }
+    const auto alerts = engine.alerts->alerts();
+    ASSERT_EQ(alerts.size(), 1U);
+    EXPECT_TRUE(alerts[0].title.empty());
+    EXPECT_EQ(alerts[0].message, "File name does not match the original file. Are you sure you want to use this URL?");
+    engine.alerts->answerLast("Cancel");
     EXPECT_TRUE(changedTo.empty());
-    question.actions[1].handler({});
+    engine.alerts->answerLast("Refresh");
     EXPECT_EQ(changedTo, (std::vector<std::string>{"https://example.com/other.zip"}));
 }
 
