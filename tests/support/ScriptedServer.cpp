@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -250,21 +251,25 @@ void ScriptedServer::stop() {
 }
 
 int ScriptedServer::freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-        port = ntohs(address.sin_port);
+    // A port below the kernel's ephemeral range (32768 and up): every server that binds
+    // port 0 and every outgoing connection gets an ephemeral one, so no other test
+    // process running at the same time can take this port before the caller uses it.
+    static std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> candidates(20000, 32767);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int port = candidates(random);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        if (bound) {
+            return port;
+        }
     }
-    ::close(fd);
-    if (port <= 0) {
-        throw std::runtime_error("freePort: cannot bind 127.0.0.1");
-    }
-    return port;
+    throw std::runtime_error("freePort: cannot bind 127.0.0.1");
 }
 
 RawReplyServer::RawReplyServer(std::string reply) : m_reply(std::move(reply)) {

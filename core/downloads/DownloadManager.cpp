@@ -1,0 +1,469 @@
+#include "core/downloads/DownloadManager.h"
+
+#include "core/downloads/DownloadAlerts.h"
+#include "core/downloads/DownloadAnalytics.h"
+#include "core/downloads/DownloadUrl.h"
+#include "core/downloads/RestrictedHosts.h"
+#include "core/downloads/SafeFileName.h"
+#include "core/foundation/Debug.h"
+#include "core/foundation/Paths.h"
+#include "core/foundation/Settings.h"
+#include "core/foundation/Url.h"
+#include "core/foundation/UrlHelpers.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* BACKGROUND_SESSION_IDENTIFIER = "com.quillmarsh.glimmerquill.background";
+constexpr const char* FILE_MERGE_QUEUE_LABEL = "com.quillmarsh.glimmerquill.filemergequeue";
+constexpr int CONNECTIONS_PER_HOST = 999;
+
+std::mutex& sharedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<DownloadManager>& sharedManager() {
+    static std::shared_ptr<DownloadManager> manager;
+    return manager;
+}
+
+bool onlySlashes(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char character) { return character == '/'; });
+}
+
+// "song.mp3" → ("song", ".mp3"); "README" → ("README", ""); "archive.tar.gz" → ("archive.tar", ".gz").
+std::pair<std::string, std::string> splitExtension(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
+        return {name, {}};
+    }
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
+DownloadRequestSessionType sessionKind(const net::URLSession& session) {
+    return session.configuration().identifier ? DownloadRequestSessionType::background
+                                              : DownloadRequestSessionType::foreground;
+}
+
+} // namespace
+
+DownloadManager::Configuration DownloadManager::Configuration::standard() {
+    Configuration configuration;
+    configuration.defaultSession.httpMaximumConnectionsPerHost = CONNECTIONS_PER_HOST;
+    configuration.backgroundSession.identifier = BACKGROUND_SESSION_IDENTIFIER;
+    configuration.backgroundSession.httpMaximumConnectionsPerHost = CONNECTIONS_PER_HOST;
+    configuration.backgroundSession.isDiscretionary = false;
+    configuration.backgroundSession.waitsForConnectivity = true;
+    configuration.foregroundSession.httpMaximumConnectionsPerHost = CONNECTIONS_PER_HOST;
+    configuration.foregroundSession.waitsForConnectivity = true;
+    configuration.makeSession = [](net::URLSessionConfiguration sessionConfiguration,
+                                   std::weak_ptr<net::URLSessionDelegate> delegate, QueuePtr queue) {
+        return net::URLSession::make(std::move(sessionConfiguration), std::move(delegate), std::move(queue));
+    };
+    return configuration;
+}
+
+std::shared_ptr<DownloadManager> DownloadManager::make(Configuration configuration) {
+    if (!configuration.makeSession) {
+        configuration.makeSession = Configuration::standard().makeSession;
+    }
+    return std::shared_ptr<DownloadManager>(new DownloadManager(std::move(configuration)));
+}
+
+DownloadManager::DownloadManager(Configuration configuration)
+    : dataTaskCallbacks(std::make_shared<DataTaskCallbackContainer>()), m_configuration(std::move(configuration)) {}
+
+DownloadManager::~DownloadManager() {
+    for (auto* session : {&m_defaultSession, &m_backgroundSession, &m_foregroundSession}) {
+        if (*session) {
+            (*session)->invalidateAndCancel();
+        }
+    }
+}
+
+std::shared_ptr<DownloadManager> DownloadManager::shared() {
+    std::lock_guard lock(sharedMutex());
+    auto& manager = sharedManager();
+    if (!manager) {
+        manager = make();
+    }
+    return manager;
+}
+
+void DownloadManager::installShared(std::shared_ptr<DownloadManager> manager) {
+    std::lock_guard lock(sharedMutex());
+    sharedManager() = std::move(manager);
+}
+
+const QueuePtr& DownloadManager::fileMergeQueue() {
+    static const QueuePtr queue = Queue::makeSerial(FILE_MERGE_QUEUE_LABEL);
+    return queue;
+}
+
+const std::shared_ptr<net::URLSession>& DownloadManager::defaultSession() {
+    if (!m_defaultSession) {
+        m_defaultSession =
+            m_configuration.makeSession(m_configuration.defaultSession, dataTaskCallbacks, Queue::main());
+    }
+    return m_defaultSession;
+}
+
+const std::shared_ptr<net::URLSession>& DownloadManager::backgroundDownloadSession() {
+    if (!m_backgroundSession) {
+        m_backgroundSession =
+            m_configuration.makeSession(m_configuration.backgroundSession, weak_from_this(), Queue::main());
+    }
+    return m_backgroundSession;
+}
+
+const std::shared_ptr<net::URLSession>& DownloadManager::foregroundDownloadSession() {
+    if (!m_foregroundSession) {
+        m_foregroundSession =
+            m_configuration.makeSession(m_configuration.foregroundSession, weak_from_this(), Queue::main());
+    }
+    return m_foregroundSession;
+}
+
+QueuePtr DownloadManager::saveQueue(std::int64_t id) {
+    auto& queue = m_saveQueues[id];
+    if (!queue) {
+        queue = Queue::makeSerial("com.quillmarsh.glimmerquill.download." + std::to_string(id));
+    }
+    return queue;
+}
+
+void DownloadManager::restoreDownloads() {
+    for (const auto& record : DownloadTaskStore::shared()->loadAll()) {
+        downloadTasks[record.id] = DownloadTask::initFromEntry(record, saveQueue(record.id));
+    }
+    std::weak_ptr<DownloadManager> weak = weak_from_this();
+    backgroundDownloadSession()->getTasks([weak](std::vector<std::shared_ptr<net::URLSessionDownloadTask>> transfers) {
+        if (auto manager = weak.lock()) {
+            manager->attachBackgroundTasks(transfers);
+        }
+    });
+}
+
+void DownloadManager::attachBackgroundTasks(
+    const std::vector<std::shared_ptr<net::URLSessionDownloadTask>>& transfers) {
+    for (const auto& transfer : transfers) {
+        for (const auto& [id, task] : downloadTasks) {
+            const auto found =
+                std::find_if(task->downloadRequests.begin(), task->downloadRequests.end(), [&](const auto& part) {
+                    return part->requestId == transfer->taskIdentifier() &&
+                           part->sessionType == DownloadRequestSessionType::background;
+                });
+            if (found == task->downloadRequests.end()) {
+                continue;
+            }
+            auto& part = **found;
+            part.request = transfer;
+            part.requestId = transfer->taskIdentifier();
+            switch (transfer->state()) {
+            case net::TaskState::running:
+                part.status.accept(DownloadRequestStatus::active);
+                break;
+            case net::TaskState::suspended:
+            case net::TaskState::canceling:
+                part.status.accept(DownloadRequestStatus::paused);
+                break;
+            case net::TaskState::completed:
+                part.status.accept(DownloadRequestStatus::completed);
+                break;
+            }
+            break;
+        }
+    }
+    for (const auto& [id, task] : downloadTasks) {
+        if (task->isReady) {
+            continue;
+        }
+        task->isReady = true;
+        task->updateStatusFromRequests();
+        for (const auto& part : task->downloadRequests) {
+            if (part->sessionType == DownloadRequestSessionType::background && !part->backgroundOnly &&
+                part->status.value() == DownloadRequestStatus::active &&
+                part->transitioningSessionType != DownloadRequestSessionType::foreground) {
+                movePart(*part, DownloadRequestSessionType::foreground);
+            }
+        }
+    }
+}
+
+std::optional<std::int64_t> DownloadManager::addDownload(const std::string& urlString,
+                                                         const std::optional<std::string>& referer,
+                                                         const std::optional<std::string>& fileName, bool embedded,
+                                                         bool doPageCheck,
+                                                         const std::optional<std::string>& userAgent) {
+    std::string text = urlString;
+    if (!isOpenableURL(text)) {
+        text = "http://" + urlString;
+        if (!isOpenableURL(text)) {
+            showInvalidUrlAlert();
+            return std::nullopt;
+        }
+    }
+    const auto url = Url::parse(text);
+    if (!url) {
+        showInvalidUrlAlert();
+        return std::nullopt;
+    }
+    const std::string lastComponent = url->lastPathComponent();
+    if (lastComponent.empty() || onlySlashes(lastComponent)) {
+        showInvalidUrlAlert();
+        return std::nullopt;
+    }
+    if (url->host() && isRestrictedHost(*url->host())) {
+        DownloadAnalytics::addedRestrictedContent(text);
+        showRestrictedContentAlert();
+        return std::nullopt;
+    }
+
+    // Names from pages and URLs never leave the download folder.
+    const std::string name = safeFileName(fileName.value_or(lastComponent));
+    const auto destination = DownloadTask::destinationURL(name);
+    if (!isInsideFolder(Paths::documents(), destination)) {
+        Debug::log("Refused a destination outside the download folder");
+        showInvalidUrlAlert();
+        return std::nullopt;
+    }
+    if (!isNameTaken(destination)) {
+        return startDownload(text, referer, name, embedded, doPageCheck, userAgent);
+    }
+    const auto [base, suffix] = splitExtension(destination.filename().string());
+    for (std::int64_t k = 1;; ++k) {
+        const std::string candidate = base + "(" + std::to_string(k) + ")" + suffix;
+        if (!isNameTaken(DownloadTask::destinationURL(candidate))) {
+            return startDownload(text, referer, candidate, embedded, doPageCheck, userAgent);
+        }
+    }
+}
+
+bool DownloadManager::isNameTaken(const fs::path& destination) const {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(destination, error))) {
+        return true;
+    }
+    return std::any_of(downloadTasks.begin(), downloadTasks.end(), [&](const auto& entry) {
+        const auto status = entry.second->status.value();
+        return entry.second->fileURL() == destination && status != DownloadStatus::completed &&
+               status != DownloadStatus::fail;
+    });
+}
+
+std::int64_t DownloadManager::startDownload(const std::string& urlString, const std::optional<std::string>& referer,
+                                            const std::string& fileName, bool embedded, bool doPageCheck,
+                                            const std::optional<std::string>& userAgent) {
+    const auto destination = DownloadTask::destinationURL(fileName);
+    for (auto entry = downloadTasks.begin(); entry != downloadTasks.end();) {
+        if (entry->second->fileURL() == destination) {
+            Debug::log("Download removed id:" + std::to_string(entry->first));
+            entry->second->cancel();
+            entry = downloadTasks.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+
+    const std::int64_t id = nextDownloadId();
+    const int chunks = static_cast<int>(Settings::shared().integer(SettingsKey::chunkNumber));
+    DownloadTask::Setup setup;
+    setup.id = id;
+    setup.url = urlString;
+    setup.referer = referer;
+    setup.userAgent = userAgent;
+    setup.fileName = fileName;
+    setup.chunks = chunks;
+    // With content length 0 the plan keeps `chunks` placeholder parts until the server
+    // has answered; the first answer always plans them again.
+    setup.contentLength = chunks > 1 ? std::optional<std::int64_t>(0) : std::nullopt;
+    setup.savePath = DownloadTask::makeSavePath(fileName);
+    setup.status = DownloadStatus::connecting;
+    setup.isReady = true;
+    setup.saveQueue = saveQueue(id);
+    auto task = DownloadTask::make(std::move(setup));
+    task->setupRequests();
+    task->observeStatus();
+    downloadTasks[id] = task;
+    task->doPageCheck = doPageCheck;
+    Debug::log("Started new download id:" + std::to_string(id) + " url:" + DownloadUrl::forLog(urlString));
+    task->connect();
+    if (hooks.showDownloadsBadge) {
+        hooks.showDownloadsBadge();
+    }
+    if (hooks.showInterstitialIfReady) {
+        hooks.showInterstitialIfReady();
+    }
+    DownloadAnalytics::downloadStarted(urlString, fileName, embedded);
+    return id;
+}
+
+void DownloadManager::removeDownload(std::int64_t id) {
+    const auto found = downloadTasks.find(id);
+    if (found == downloadTasks.end()) {
+        return;
+    }
+    Debug::log("Download removed id:" + std::to_string(id));
+    found->second->cancel();
+    downloadTasks.erase(found);
+}
+
+std::int64_t DownloadManager::nextDownloadId() const {
+    return downloadTasks.empty() ? 1 : downloadTasks.rbegin()->first + 1;
+}
+
+void DownloadManager::persistAll() {
+    for (const auto& [id, task] : downloadTasks) {
+        task->save();
+    }
+}
+
+void DownloadManager::movePart(DownloadRequest& part, DownloadRequestSessionType target) {
+    part.transitioningSessionType = part.sessionType;
+    part.sessionType = target;
+    std::weak_ptr<DownloadRequest> weak = part.weak_from_this();
+    part.pause(true, [weak] {
+        if (auto moving = weak.lock()) {
+            moving->restartAfterSessionSwitch();
+        }
+    });
+    Debug::log(part.logPrefix() +
+               (target == DownloadRequestSessionType::foreground ? "Moving to foreground" : "Moving to background"));
+}
+
+void DownloadManager::moveToForeground() {
+    for (const auto& [id, task] : downloadTasks) {
+        for (const auto& part : task->downloadRequests) {
+            if (part->sessionType == DownloadRequestSessionType::background && !part->backgroundOnly &&
+                part->status.value() == DownloadRequestStatus::active &&
+                part->transitioningSessionType != DownloadRequestSessionType::foreground) {
+                movePart(*part, DownloadRequestSessionType::foreground);
+            }
+        }
+    }
+}
+
+void DownloadManager::moveToBackground() {
+    for (const auto& [id, task] : downloadTasks) {
+        for (const auto& part : task->downloadRequests) {
+            if (part->sessionType == DownloadRequestSessionType::foreground &&
+                part->status.value() == DownloadRequestStatus::active &&
+                part->transitioningSessionType != DownloadRequestSessionType::background) {
+                movePart(*part, DownloadRequestSessionType::background);
+            }
+        }
+    }
+}
+
+void DownloadManager::restartActiveDownloads() {
+    // A snapshot: connecting may not change the registry, but the loop must not depend on it.
+    std::vector<std::shared_ptr<DownloadTask>> active;
+    for (const auto& [id, task] : downloadTasks) {
+        if (task->status.value() == DownloadStatus::active) {
+            active.push_back(task);
+        }
+    }
+    for (const auto& task : active) {
+        task->pause();
+        task->connect();
+    }
+}
+
+std::optional<DownloadManager::PartOwner> DownloadManager::findPart(const net::URLSession& session,
+                                                                    net::TaskIdentifier identifier) const {
+    const auto kind = sessionKind(session);
+    for (const auto& [id, task] : downloadTasks) {
+        for (const auto& part : task->downloadRequests) {
+            if (part->requestId == identifier && part->sessionType == kind) {
+                return PartOwner{task, part};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void DownloadManager::handleFinishedDownload(net::URLSession& session, net::URLSessionDownloadTask& transfer,
+                                             const fs::path& location) {
+    const auto owner = findPart(session, transfer.taskIdentifier());
+    if (!owner) {
+        return;
+    }
+    const auto response = transfer.response();
+    if (const auto error = transfer.error()) {
+        owner->task->requestFailed(*owner->part, error->localizedDescription, std::nullopt);
+    } else if (!response) {
+        owner->task->requestFailed(*owner->part, "invalid response", std::nullopt);
+    } else if (response->statusCode < 200 || response->statusCode > 299) {
+        owner->task->requestFailed(*owner->part, "error status code (" + std::to_string(response->statusCode) + ")",
+                                   response->statusCode);
+    } else if (!transfer.answersRequestedRange() && !owner->part->acceptsWholeBody()) {
+        // Bytes of another range than the one asked for never land in the part.
+        owner->task->partResponseReceived(*owner->part, transfer, *response);
+    } else {
+        owner->task->requestCompleted(*owner->part, location);
+    }
+}
+
+void DownloadManager::handleWrittenData(net::URLSession& session, net::URLSessionDownloadTask& transfer,
+                                        std::int64_t totalBytesWritten) {
+    if (const auto owner = findPart(session, transfer.taskIdentifier())) {
+        owner->part->didWrite(totalBytesWritten);
+    }
+}
+
+void DownloadManager::finishBackgroundEvents() {
+    std::weak_ptr<DownloadManager> weak = weak_from_this();
+    Queue::main()->async([weak] {
+        auto manager = weak.lock();
+        if (manager && manager->backgroundSessionCompletionHandler) {
+            auto handler = std::exchange(manager->backgroundSessionCompletionHandler, nullptr);
+            handler();
+        }
+    });
+}
+
+void DownloadManager::registerDataTaskCallbacks(const net::URLSessionDataTask& transfer,
+                                                DataTaskCallbackContainer::ResponseCallback onResponse,
+                                                DataTaskCallbackContainer::AuthCallback onAuth) {
+    dataTaskCallbacks->registerCallbacks(transfer.taskIdentifier(), std::move(onResponse), std::move(onAuth));
+}
+
+void DownloadManager::didReceiveDownloadResponse(net::URLSession& session, net::URLSessionDownloadTask& task,
+                                                 const net::HTTPURLResponse& response) {
+    if (const auto owner = findPart(session, task.taskIdentifier())) {
+        owner->task->partResponseReceived(*owner->part, task, response);
+    }
+}
+
+void DownloadManager::didWriteData(net::URLSession& session, net::URLSessionDownloadTask& task, std::int64_t,
+                                   std::int64_t totalBytesWritten, std::optional<std::int64_t>) {
+    handleWrittenData(session, task, totalBytesWritten);
+}
+
+void DownloadManager::didFinishDownloadingTo(net::URLSession& session, net::URLSessionDownloadTask& task,
+                                             const fs::path& location) {
+    handleFinishedDownload(session, task, location);
+}
+
+void DownloadManager::didComplete(net::URLSession& session, net::URLSessionTask& task,
+                                  const std::optional<net::URLError>& error) {
+    // A cancellation is a pause, a replan or a removal: never a failure.
+    if (!error || error->code == net::URLError::Code::cancelled) {
+        return;
+    }
+    if (const auto owner = findPart(session, task.taskIdentifier())) {
+        owner->task->partTransferFailed(*owner->part, *error);
+    }
+}
+
+void DownloadManager::didFinishEventsForBackgroundURLSession(net::URLSession&) {
+    finishBackgroundEvents();
+}
+
+} // namespace vorn

@@ -1,0 +1,321 @@
+#include "core/downloads/DownloadRequest.h"
+
+#include "core/downloads/DownloadManager.h"
+#include "core/foundation/Debug.h"
+#include "core/foundation/Paths.h"
+#include "core/foundation/Settings.h"
+
+#include <sstream>
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int64_t fileSizeOrZero(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+void removeQuietly(const fs::path& path) {
+    std::error_code error;
+    fs::remove(path, error);
+}
+
+std::string formatProgress(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+} // namespace
+
+DownloadRequest::DownloadRequest(Setup setup)
+    : index(setup.index), url(std::move(setup.url)), referer(std::move(setup.referer)),
+      userAgent(std::move(setup.userAgent)), fileName(std::move(setup.fileName)), startByte(setup.range.startByte),
+      endByte(setup.range.endByte), totalBytesExpected(setup.range.totalBytesExpected),
+      parentTaskId(setup.parentTaskId), backgroundOnly(setup.backgroundOnly), authData(std::move(setup.authData)),
+      sessionType(setup.sessionType) {}
+
+std::string DownloadRequest::logPrefix() const {
+    return "[" + fileName + "][" + std::to_string(index) + "] ";
+}
+
+void DownloadRequest::log(std::string_view text) const {
+    Debug::log(logPrefix() + std::string(text));
+}
+
+fs::path DownloadRequest::piecePath(std::int64_t k) const {
+    return Paths::caches() / (std::to_string(parentTaskId) + "." + std::to_string(index) + "." + std::to_string(k));
+}
+
+std::vector<fs::path> DownloadRequest::piecePaths() const {
+    std::vector<fs::path> paths;
+    for (std::int64_t k = 0; k <= subIndex; ++k) {
+        paths.push_back(piecePath(k));
+    }
+    return paths;
+}
+
+void DownloadRequest::start(bool skipDiskCheck) {
+    status.accept(DownloadRequestStatus::active);
+    log("Starting download with destination: " + piecePath(subIndex).string());
+    if (!skipDiskCheck) {
+        updateBytesOnDisk();
+    }
+    const std::int64_t onDisk = bytesOnDisk.value();
+    m_bytesAtStart = onDisk;
+    m_acceptsWholeBody = false;
+
+    net::URLRequest transfer;
+    transfer.url = url;
+    auto manager = DownloadManager::shared();
+    transfer.timeout = manager->requestTimeout();
+    if (const auto rangeValue = rangeHeaderValue(range(), onDisk)) {
+        transfer.headers.emplace_back("Range", *rangeValue);
+        log("Range set to " + rangeValue->substr(std::string_view("bytes=").size()));
+    }
+    if (referer) {
+        transfer.headers.emplace_back("Referer", *referer);
+    }
+    if (userAgent) {
+        transfer.headers.emplace_back("User-Agent", *userAgent);
+    }
+    if (authData) {
+        transfer.headers.emplace_back("Authorization", "Basic " + *authData);
+    }
+    if (Settings::shared().boolean(SettingsKey::downloadOverWifi)) {
+        transfer.allowsCellularAccess = false;
+        log("Set to wifi only");
+    }
+
+    const auto& session = sessionType == DownloadRequestSessionType::foreground ? manager->foregroundDownloadSession()
+                                                                                : manager->backgroundDownloadSession();
+    request = session->downloadTask(std::move(transfer));
+    requestId = request->taskIdentifier();
+    request->resume();
+}
+
+bool DownloadRequest::startUnlessComplete() {
+    updateBytesOnDisk();
+    const std::int64_t onDisk = bytesOnDisk.value();
+    if (totalBytesExpected && *totalBytesExpected > 0 && onDisk == *totalBytesExpected) {
+        log("Download completed.");
+        bytesWritten.accept(onDisk);
+        progress.accept(1);
+        status.accept(DownloadRequestStatus::completed);
+        return true;
+    }
+    if (totalBytesExpected && onDisk > *totalBytesExpected) {
+        // More than the range holds: the pieces cannot be trusted.
+        reset();
+    }
+    start(true);
+    return false;
+}
+
+void DownloadRequest::pause(bool resumable, std::function<void()> completion) {
+    if (status.value() == DownloadRequestStatus::active) {
+        status.accept(DownloadRequestStatus::paused);
+        log("Download paused.");
+        if (resumable) {
+            const std::int64_t k = subIndex;
+            if (!request) {
+                // Nothing to stop; a session move must still go on.
+                if (completion) {
+                    completion();
+                }
+                return;
+            }
+            isPausing.set(true);
+            std::weak_ptr<DownloadRequest> weak = weak_from_this();
+            const auto generation = m_generation;
+            request->cancelByProducingResumeData(
+                [weak, k, generation, completion = std::move(completion)](std::optional<net::ResumeData> data) {
+                    keepPartialChunk(std::move(data), weak, k, generation, completion);
+                });
+            return;
+        }
+        if (request) {
+            request->cancel();
+        }
+        reset();
+        return;
+    }
+    if (!resumable) {
+        reset();
+    }
+}
+
+bool DownloadRequest::storePiece(const fs::path& from, std::int64_t k) {
+    const auto piece = piecePath(k);
+    removeQuietly(piece);
+    std::error_code error;
+    fs::rename(from, piece, error);
+    return !error;
+}
+
+void DownloadRequest::keepPartialChunk(std::optional<net::ResumeData> resumeData, std::weak_ptr<DownloadRequest> weak,
+                                       std::int64_t k, std::uint64_t generation, std::function<void()> completion) {
+    auto part = weak.lock();
+    const auto path = resumeData ? net::resumeDataTemporaryFilePath(*resumeData) : std::nullopt;
+    const bool current = part && !part->m_detached && part->m_generation == generation;
+    if (path && current) {
+        if (part->storePiece(*path, k)) {
+            part->log("Moved partial chunk from " + path->string() + " to " + part->piecePath(k).string());
+            part->updateBytesOnDisk();
+            part->subIndex = k + 1;
+        } else {
+            part->log("Could not store partial downloaded data");
+            removeQuietly(*path);
+        }
+    } else if (path) {
+        // The part was reset or replanned meanwhile: these bytes belong to no range now.
+        removeQuietly(*path);
+    } else if (part) {
+        part->log("Could not get partial downloaded data");
+    }
+    if (completion) {
+        completion();
+    }
+    if (part) {
+        part->isPausing.set(false);
+        if (part->onPauseSettled) {
+            part->onPauseSettled();
+        }
+    }
+}
+
+DownloadRequest::FinishOutcome DownloadRequest::didFinishDownloading(const fs::path& location) {
+    if (status.value() != DownloadRequestStatus::active) {
+        return FinishOutcome::ignored;
+    }
+    if (!storePiece(location, subIndex)) {
+        log("Move file failed.");
+        status.accept(DownloadRequestStatus::fail);
+        return FinishOutcome::moveFailed;
+    }
+    log("Moved partial chunk from " + location.string() + " to " + piecePath(subIndex).string());
+    updateBytesOnDisk();
+    const std::int64_t onDisk = bytesOnDisk.value();
+    if (totalBytesExpected && onDisk < *totalBytesExpected) {
+        if (onDisk <= m_bytesAtStart) {
+            return FinishOutcome::noProgress;
+        }
+        // A body that ended early: keep it and ask for the rest.
+        log("Download incomplete, continuing.");
+        ++subIndex;
+        start(true);
+        return FinishOutcome::continued;
+    }
+    if (totalBytesExpected && onDisk > *totalBytesExpected) {
+        reset();
+        return FinishOutcome::tooLong;
+    }
+    log("Download completed.");
+    progress.accept(1);
+    bytesWritten.accept(onDisk);
+    status.accept(DownloadRequestStatus::completed);
+    return FinishOutcome::completed;
+}
+
+void DownloadRequest::didFail(const std::string& message) {
+    if (status.value() != DownloadRequestStatus::active) {
+        return;
+    }
+    log("Download failed with error: " + message);
+    status.accept(DownloadRequestStatus::fail);
+}
+
+void DownloadRequest::didWrite(std::int64_t totalBytesWritten) {
+    if (status.value() != DownloadRequestStatus::active) {
+        return;
+    }
+    const std::int64_t written = bytesOnDisk.value() + totalBytesWritten;
+    bytesWritten.accept(written);
+    if (totalBytesExpected && *totalBytesExpected >= 1) {
+        const float value = static_cast<float>(written) / static_cast<float>(*totalBytesExpected);
+        progress.accept(value);
+        log("Download progress: " + formatProgress(value));
+    } else {
+        progress.accept(0);
+        log("Download progress: ??");
+    }
+}
+
+void DownloadRequest::updateBytesOnDisk() {
+    std::int64_t total = 0;
+    for (std::int64_t k = 0; k <= subIndex; ++k) {
+        total += fileSizeOrZero(piecePath(k));
+    }
+    bytesOnDisk.accept(total);
+}
+
+void DownloadRequest::deleteChunkFiles() {
+    for (std::int64_t k = 0; k <= subIndex; ++k) {
+        removeQuietly(piecePath(k));
+    }
+    bytesOnDisk.accept(0);
+}
+
+void DownloadRequest::restartAfterSessionSwitch() {
+    if (m_detached) {
+        return;
+    }
+    if (status.value() == DownloadRequestStatus::paused && (!mayRestartAfterMove || mayRestartAfterMove())) {
+        start(true);
+    }
+    transitioningSessionType.reset();
+}
+
+void DownloadRequest::keepReceivedBytes(const net::ResumeData& resumeData) {
+    if (status.value() != DownloadRequestStatus::active) {
+        return;
+    }
+    const auto path = net::resumeDataTemporaryFilePath(resumeData);
+    if (!path) {
+        log("Could not get partial downloaded data");
+        return;
+    }
+    if (!storePiece(*path, subIndex)) {
+        log("Could not store partial downloaded data");
+        removeQuietly(*path);
+        return;
+    }
+    log("Moved partial chunk from " + path->string() + " to " + piecePath(subIndex).string());
+    updateBytesOnDisk();
+    ++subIndex;
+}
+
+void DownloadRequest::acceptWholeBody() {
+    deleteChunkFiles();
+    subIndex = 0;
+    m_bytesAtStart = 0;
+    m_acceptsWholeBody = true;
+    ++m_generation;
+}
+
+void DownloadRequest::reset() {
+    progress.accept(0);
+    bytesWritten.accept(0);
+    deleteChunkFiles();
+    subIndex = 0;
+    ++m_generation;
+    // A reset part holds nothing: it must be fetched again even if it had completed.
+    if (status.value() == DownloadRequestStatus::completed) {
+        status.accept(DownloadRequestStatus::new_);
+    }
+}
+
+void DownloadRequest::resetForRefetch() {
+    reset();
+    status.accept(DownloadRequestStatus::new_);
+}
+
+void DownloadRequest::detach() {
+    m_detached = true;
+    ++m_generation;
+}
+
+} // namespace vorn

@@ -1,0 +1,460 @@
+#include "core/downloads/DownloadTask.h"
+
+#include "core/downloads/DownloadAnalytics.h"
+#include "core/downloads/DownloadManager.h"
+#include "core/foundation/Debug.h"
+#include "core/foundation/Paths.h"
+#include "core/foundation/Settings.h"
+#include "core/foundation/Uuid.h"
+
+#include <numeric>
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The components of "downloadFolder" that name a folder below Documents; anything that
+// could climb out ("..", a separator, NUL) is skipped.
+std::vector<std::string> downloadFolderComponents() {
+    std::vector<std::string> components;
+    for (auto& component : Settings::shared().stringList(SettingsKey::downloadFolder)) {
+        if (component.empty() || component == "." || component == ".." ||
+            component.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+            continue;
+        }
+        components.push_back(std::move(component));
+    }
+    return components;
+}
+
+} // namespace
+
+std::shared_ptr<DownloadTask> DownloadTask::make(Setup setup) {
+    return std::shared_ptr<DownloadTask>(new DownloadTask(std::move(setup)));
+}
+
+DownloadTask::DownloadTask(Setup setup)
+    : fileName(std::move(setup.fileName)), url(std::move(setup.url)), referer(std::move(setup.referer)),
+      userAgent(std::move(setup.userAgent)), status(setup.status), chunks(setup.chunks),
+      contentLength(setup.contentLength), savePath(std::move(setup.savePath)), id(setup.id),
+      creationToken(setup.creationToken.empty() ? makeUuidString() : std::move(setup.creationToken)),
+      isReady(setup.isReady), backgroundOnly(setup.backgroundOnly), m_saveQueue(std::move(setup.saveQueue)) {
+    if (!m_saveQueue) {
+        m_saveQueue = Queue::makeSerial("com.quillmarsh.glimmerquill.download." + std::to_string(id));
+    }
+}
+
+DownloadTask::~DownloadTask() = default;
+
+std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& entry, QueuePtr saveQueue) {
+    Setup setup;
+    setup.id = entry.id;
+    setup.url = entry.url;
+    setup.referer = entry.referer;
+    setup.userAgent = entry.userAgent;
+    setup.fileName = entry.filename;
+    setup.chunks = static_cast<int>(std::clamp<std::int64_t>(entry.chunks, 1, 12));
+    setup.contentLength = entry.contentLength;
+    setup.savePath = entry.savePath;
+    setup.isReady = false;
+    setup.backgroundOnly = entry.backgroundOnly;
+    switch (entry.status()) {
+    case DownloadStatus::paused:
+    case DownloadStatus::fail:
+    case DownloadStatus::completed:
+        setup.status = entry.status();
+        break;
+    default:
+        setup.status = DownloadStatus::paused;
+        break;
+    }
+    setup.saveQueue = std::move(saveQueue);
+    setup.creationToken = entry.creationToken;
+    auto task = make(std::move(setup));
+    task->setupRequests();
+    const std::size_t restored = std::min(task->downloadRequests.size(), entry.requests.size());
+    for (std::size_t index = 0; index < restored; ++index) {
+        auto& part = *task->downloadRequests[index];
+        const auto& record = entry.requests[index];
+        part.progress.accept(record.progress);
+        part.bytesWritten.accept(record.bytesWritten);
+        part.bytesOnDisk.accept(record.bytesOnDisk);
+        part.requestId = static_cast<net::TaskIdentifier>(record.requestId);
+        part.subIndex = record.subChunkIndex;
+        part.sessionType = record.sessionType();
+    }
+    task->observeStatus();
+    return task;
+}
+
+std::string DownloadTask::logPrefix() const {
+    return "[" + fileName.value() + "] ";
+}
+
+void DownloadTask::log(std::string_view text) const {
+    Debug::log(logPrefix() + std::string(text));
+}
+
+fs::path DownloadTask::destinationURL(const std::string& name) {
+    fs::path destination = Paths::documents();
+    for (const auto& component : downloadFolderComponents()) {
+        destination /= component;
+    }
+    return destination / name;
+}
+
+std::string DownloadTask::makeSavePath(const std::string& name) {
+    std::string path;
+    for (const auto& component : downloadFolderComponents()) {
+        path += "/" + component;
+    }
+    return path + "/" + name;
+}
+
+fs::path DownloadTask::fileURL() const {
+    std::string_view relative = savePath;
+    while (relative.starts_with('/')) {
+        relative.remove_prefix(1);
+    }
+    return Paths::documents() / fs::path(relative);
+}
+
+std::int64_t DownloadTask::writtenSum() const {
+    const auto values = bytesWritten.value();
+    return std::accumulate(values.begin(), values.end(), std::int64_t{0});
+}
+
+void DownloadTask::setupRequests() {
+    for (const auto& part : downloadRequests) {
+        if (part->status.value() == DownloadRequestStatus::active) {
+            part->status.accept(DownloadRequestStatus::paused);
+            Debug::log(part->logPrefix() + "Download paused.");
+            if (part->request) {
+                part->request->cancel();
+            }
+        }
+    }
+    for (const auto& part : downloadRequests) {
+        part->progress.accept(0);
+        part->bytesWritten.accept(0);
+        part->deleteChunkFiles();
+        part->subIndex = 0;
+        part->detach();
+    }
+    if (!downloadRequests.empty()) {
+        deleteMergeWorkFile();
+    }
+    downloadRequests.clear();
+
+    const auto plan = planParts(chunks.value(), contentLength.value());
+    if (plan.chunks != chunks.value()) {
+        chunks.accept(plan.chunks);
+    }
+    std::weak_ptr<DownloadTask> weak = weak_from_this();
+    for (std::size_t k = 0; k < plan.ranges.size(); ++k) {
+        DownloadRequest::Setup setup;
+        setup.index = static_cast<int>(k);
+        setup.url = url;
+        setup.referer = referer;
+        setup.userAgent = userAgent;
+        setup.authData = authData;
+        setup.fileName = fileName.value();
+        setup.parentTaskId = id;
+        setup.backgroundOnly = backgroundOnly;
+        setup.range = plan.ranges[k];
+        setup.sessionType =
+            backgroundOnly ? DownloadRequestSessionType::background : DownloadRequestSessionType::foreground;
+        auto part = std::make_shared<DownloadRequest>(std::move(setup));
+        part->onPauseSettled = [weak] {
+            if (auto task = weak.lock()) {
+                task->partPauseSettled();
+            }
+        };
+        part->mayRestartAfterMove = [weak] {
+            auto task = weak.lock();
+            return task && !task->m_cancelled && task->status.value() == DownloadStatus::active;
+        };
+        downloadRequests.push_back(std::move(part));
+    }
+
+    m_tempDisposeBag = DisposeBag();
+    std::vector<Observable<float>> progresses;
+    std::vector<Observable<std::int64_t>> written;
+    for (const auto& part : downloadRequests) {
+        progresses.push_back(part->progress.asObservable());
+        written.push_back(part->bytesWritten.asObservable());
+    }
+    combineLatest(std::move(progresses))
+        .subscribe([weak](const std::vector<float>& values) {
+            if (auto task = weak.lock()) {
+                task->progress.accept(values);
+            }
+        })
+        .disposed(m_tempDisposeBag);
+    combineLatest(std::move(written))
+        .subscribe([weak](const std::vector<std::int64_t>& values) {
+            if (auto task = weak.lock()) {
+                task->bytesWritten.accept(values);
+            }
+        })
+        .disposed(m_tempDisposeBag);
+}
+
+DownloadEntry DownloadTask::makeEntry() const {
+    DownloadEntry entry;
+    entry.id = id;
+    entry.url = url;
+    entry.referer = referer;
+    entry.userAgent = userAgent;
+    entry.savePath = savePath;
+    entry.filename = fileName.value();
+    entry.chunks = chunks.value();
+    entry.backgroundOnly = backgroundOnly;
+    entry.setStatus(status.value());
+    entry.contentLength = contentLength.value();
+    entry.creationToken = creationToken;
+    for (const auto& part : downloadRequests) {
+        RequestEntry record;
+        record.progress = part->progress.value();
+        record.bytesWritten = part->bytesWritten.value();
+        record.bytesOnDisk = part->bytesOnDisk.value();
+        record.requestId = static_cast<std::int64_t>(part->requestId);
+        record.subChunkIndex = part->subIndex;
+        // While a part moves, its record names the session it leaves.
+        record.setSessionType(part->transitioningSessionType.value_or(part->sessionType));
+        entry.requests.push_back(record);
+    }
+    return entry;
+}
+
+void DownloadTask::save() {
+    auto store = DownloadTaskStore::shared();
+    m_saveQueue->async([store, record = makeEntry()] { store->save(record); });
+}
+
+void DownloadTask::observeStatus() {
+    std::weak_ptr<DownloadTask> weak = weak_from_this();
+    status
+        .subscribe([weak](const DownloadStatus& value) {
+            if (auto task = weak.lock()) {
+                task->handleStatusChange(value);
+            }
+        })
+        .disposed(m_disposeBag);
+}
+
+void DownloadTask::handleStatusChange(DownloadStatus value) {
+    save();
+    if (value == DownloadStatus::active) {
+        lastWrittenBytes = writtenSum();
+        bytesPerSecond.accept(0);
+        startSpeedTimer();
+    } else {
+        stopSpeedTimer();
+    }
+}
+
+void DownloadTask::startSpeedTimer() {
+    stopSpeedTimer();
+    std::weak_ptr<DownloadTask> weak = weak_from_this();
+    m_speedTimer = Timer::repeating(Queue::main(), std::chrono::seconds(1), [weak] {
+        if (auto task = weak.lock()) {
+            task->updateSpeed();
+        }
+    });
+}
+
+void DownloadTask::updateSpeed() {
+    const std::int64_t sum = writtenSum();
+    bytesPerSecond.accept(std::max<std::int64_t>(sum - lastWrittenBytes, 0));
+    lastWrittenBytes = sum;
+}
+
+void DownloadTask::stopSpeedTimer() {
+    if (m_speedTimer) {
+        m_speedTimer->cancel();
+        m_speedTimer.reset();
+    }
+}
+
+void DownloadTask::pauseActiveParts() {
+    for (const auto& part : downloadRequests) {
+        if (part->status.value() == DownloadRequestStatus::active) {
+            part->pause(true);
+        }
+    }
+}
+
+void DownloadTask::pause() {
+    if (!isReady) {
+        return;
+    }
+    status.accept(DownloadStatus::paused);
+    log("Download paused.");
+    // An answer still on its way must not start the parts of a paused download.
+    if (connectRequest) {
+        connectRequest->cancel();
+        connectRequest.reset();
+    }
+    pauseActiveParts();
+}
+
+void DownloadTask::restart() {
+    if (!isReady) {
+        return;
+    }
+    for (const auto& part : downloadRequests) {
+        part->pause(false);
+    }
+    deleteMergeWorkFile();
+    contentLength.accept(std::nullopt);
+    chunks.accept(static_cast<int>(Settings::shared().integer(SettingsKey::chunkNumber)));
+    backgroundOnly = false;
+    validators = FileValidators{};
+    connectNow();
+}
+
+void DownloadTask::requestCompleted(DownloadRequest& part, const fs::path& location) {
+    switch (part.didFinishDownloading(location)) {
+    case DownloadRequest::FinishOutcome::completed:
+        if (std::all_of(downloadRequests.begin(), downloadRequests.end(),
+                        [](const auto& each) { return each->status.value() == DownloadRequestStatus::completed; })) {
+            allPartsCompleted(part);
+        }
+        break;
+    case DownloadRequest::FinishOutcome::tooLong:
+        requestFailed(part, "received more bytes than the part's range holds", std::nullopt);
+        break;
+    case DownloadRequest::FinishOutcome::noProgress:
+        requestFailed(part, "the server ended the transfer without sending the part's bytes", std::nullopt);
+        break;
+    case DownloadRequest::FinishOutcome::moveFailed:
+        requestFailed(part, "Move file failed.", std::nullopt);
+        break;
+    case DownloadRequest::FinishOutcome::continued:
+    case DownloadRequest::FinishOutcome::ignored:
+        break;
+    }
+}
+
+void DownloadTask::allPartsCompleted(const DownloadRequest& lastPart) {
+    DownloadAnalytics::downloadCompleted(lastPart.url, contentLength.value().value_or(0));
+    finalize();
+}
+
+void DownloadTask::requestFailed(DownloadRequest& part, const std::string& message, std::optional<int> statusCode) {
+    DownloadAnalytics::downloadFailed(part.url);
+    part.didFail(message);
+    status.accept(DownloadStatus::fail);
+    pauseActiveParts();
+    if (statusCode && (*statusCode == 403 || *statusCode == 429 || *statusCode == 503) && chunks.value() >= 2) {
+        fallBackToSinglePart();
+    }
+}
+
+void DownloadTask::fallBackToSinglePart() {
+    contentLength.accept(std::nullopt);
+    chunks.accept(1);
+    backgroundOnly = true;
+    connect();
+}
+
+void DownloadTask::partResponseReceived(DownloadRequest& part, net::URLSessionDownloadTask& transfer,
+                                        const net::HTTPURLResponse& response) {
+    if (m_cancelled || part.status.value() != DownloadRequestStatus::active || response.statusCode < 200 ||
+        response.statusCode > 299) {
+        return;
+    }
+    if (validators.changedIn(FileValidators::of(response))) {
+        // Pieces of two versions must never be joined: the handshake sees the new
+        // validators and plans again from the beginning.
+        log("File changed on server. Reinitializing.");
+        pause();
+        connect();
+        return;
+    }
+    if (transfer.answersRequestedRange()) {
+        return;
+    }
+    const bool singleWholeFile = downloadRequests.size() == 1 && !part.startByte;
+    if (singleWholeFile && response.statusCode == 200) {
+        log("Server sent the whole file again.");
+        part.acceptWholeBody();
+        return;
+    }
+    if (!singleWholeFile) {
+        log("Server does not serve the requested range. Fallback to single chunk.");
+        part.pause(false);
+        pauseActiveParts();
+        fallBackToSinglePart();
+        return;
+    }
+    transfer.cancel();
+    requestFailed(part, "the server answered with another range than requested", std::nullopt);
+}
+
+void DownloadTask::partTransferFailed(DownloadRequest& part, const net::URLError& error) {
+    if (m_cancelled || part.status.value() != DownloadRequestStatus::active) {
+        return;
+    }
+    if (error.resumeData) {
+        part.keepReceivedBytes(*error.resumeData);
+    }
+    requestFailed(part, error.localizedDescription, std::nullopt);
+}
+
+void DownloadTask::updateStatusFromRequests() {
+    const auto any = [this](DownloadRequestStatus wanted) {
+        return std::any_of(downloadRequests.begin(), downloadRequests.end(),
+                           [wanted](const auto& part) { return part->status.value() == wanted; });
+    };
+    if (any(DownloadRequestStatus::fail)) {
+        pauseActiveParts();
+        status.accept(DownloadStatus::fail);
+    } else if (any(DownloadRequestStatus::paused)) {
+        pauseActiveParts();
+        status.accept(DownloadStatus::paused);
+    } else if (std::all_of(downloadRequests.begin(), downloadRequests.end(),
+                           [](const auto& part) { return part->status.value() == DownloadRequestStatus::active; })) {
+        status.accept(DownloadStatus::active);
+    }
+}
+
+void DownloadTask::changeUrl(const std::string& newUrl) {
+    const auto current = status.value();
+    if (current == DownloadStatus::completed || current == DownloadStatus::connecting ||
+        current == DownloadStatus::finishing) {
+        return;
+    }
+    if (current == DownloadStatus::active) {
+        pause();
+    }
+    url = newUrl;
+    for (const auto& part : downloadRequests) {
+        part->url = newUrl;
+    }
+    connect();
+}
+
+void DownloadTask::cancel() {
+    m_cancelled = true;
+    m_disposeBag = DisposeBag();
+    m_tempDisposeBag = DisposeBag();
+    auto store = DownloadTaskStore::shared();
+    // After every save already queued, so that no save brings the record back.
+    m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
+    for (const auto& part : downloadRequests) {
+        part->pause(false);
+        part->detach();
+    }
+    if (connectRequest) {
+        connectRequest->cancel();
+        connectRequest.reset();
+    }
+    m_afterPauses.clear();
+    stopSpeedTimer();
+    deleteMergeWorkFile();
+}
+
+} // namespace vorn

@@ -1,0 +1,129 @@
+// The merge of a finished download: the pieces of all parts are appended in order
+// into the destination on the manager's merge queue.
+#include "core/downloads/DownloadTask.h"
+
+#include "core/downloads/DownloadManager.h"
+#include "core/foundation/Paths.h"
+
+#include <sstream>
+
+namespace vorn {
+namespace {
+
+std::string formatProgress(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+} // namespace
+
+void DownloadTask::finalize() {
+    const auto current = status.value();
+    if (current != DownloadStatus::active && current != DownloadStatus::paused) {
+        return;
+    }
+    MergeJob job;
+    for (const auto& part : downloadRequests) {
+        for (auto& piece : part->piecePaths()) {
+            job.pieces.push_back(MergePiece{std::move(piece), static_cast<std::size_t>(part->index)});
+        }
+        job.partExpected.push_back(part->totalBytesExpected);
+    }
+    job.contentLength = contentLength.value();
+    job.destination = fileURL();
+    job.workFile = mergeWorkFile(job.destination, id);
+
+    finishProgress.accept(0);
+    status.accept(DownloadStatus::finishing);
+    log("Finalizing download.");
+
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_mergeCancelled = cancelled;
+    std::weak_ptr<DownloadTask> weak = weak_from_this();
+    DownloadManager::fileMergeQueue()->async([weak, cancelled, job = std::move(job)] {
+        if (cancelled->load()) {
+            return;
+        }
+        auto result = mergePieces(
+            job,
+            [weak, cancelled](float value) {
+                Queue::main()->async([weak, cancelled, value] {
+                    auto task = weak.lock();
+                    if (task && task->m_mergeCancelled == cancelled && !cancelled->load()) {
+                        task->reportMergeProgress(value);
+                    }
+                });
+            },
+            *cancelled);
+        if (result.outcome == MergeResult::Outcome::completed) {
+            (void)Paths::excludeFromBackup(job.destination);
+        }
+        Queue::main()->async([weak, cancelled, result = std::move(result)] {
+            auto task = weak.lock();
+            // A merge overtaken by a cancel, restart or replan reports nothing.
+            if (task && task->m_mergeCancelled == cancelled && !cancelled->load()) {
+                task->mergeFinished(result);
+            }
+        });
+    });
+}
+
+void DownloadTask::mergeFinished(const MergeResult& result) {
+    if (m_cancelled) {
+        return;
+    }
+    m_mergeCancelled.reset();
+    switch (result.outcome) {
+    case MergeResult::Outcome::completed:
+        reportMergeProgress(1.0F);
+        mergeCompleted();
+        break;
+    case MergeResult::Outcome::failed:
+        mergeFailed(result.message);
+        break;
+    case MergeResult::Outcome::broken:
+        // What is missing or wrong is fetched again at the next connect.
+        for (const auto index : result.partsToFetchAgain) {
+            if (index < downloadRequests.size()) {
+                downloadRequests[index]->resetForRefetch();
+            }
+        }
+        mergeFailed(result.message);
+        break;
+    case MergeResult::Outcome::cancelled:
+        break;
+    }
+}
+
+void DownloadTask::reportMergeProgress(float value) {
+    if (m_cancelled || status.value() != DownloadStatus::finishing) {
+        return;
+    }
+    log("Finalize progress: " + formatProgress(value));
+    finishProgress.accept(value);
+}
+
+void DownloadTask::mergeFailed(const std::string& reason) {
+    log("Finalize failed.");
+    log("Finalize failed because " + reason + ".");
+    status.accept(DownloadStatus::fail);
+}
+
+void DownloadTask::mergeCompleted() {
+    log("Finalize completed.");
+    status.accept(DownloadStatus::completed);
+}
+
+void DownloadTask::deleteMergeWorkFile() {
+    if (m_mergeCancelled) {
+        m_mergeCancelled->store(true);
+    }
+    // On the merge queue, so that it runs after a merge that may still be writing it.
+    DownloadManager::fileMergeQueue()->async([workFile = mergeWorkFile(fileURL(), id)] {
+        std::error_code error;
+        std::filesystem::remove(workFile, error);
+    });
+}
+
+} // namespace vorn

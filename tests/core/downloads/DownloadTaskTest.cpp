@@ -1,0 +1,469 @@
+// The download's state machine against a scripted server on 127.0.0.1.
+#include "core/downloads/DownloadTask.h"
+
+#include "EngineTestSupport.h"
+#include "core/downloads/DownloadManager.h"
+#include "core/foundation/Debug.h"
+#include "core/foundation/Paths.h"
+#include "core/foundation/Settings.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::ScriptedServer;
+using Handler = ScriptedServer::Handler;
+using Options = ScriptedServer::BodyOptions;
+using Request = httplib::Request;
+using Response = httplib::Response;
+
+const std::string PATH = "/files/data.bin";
+
+// What a file server sends besides the body.
+Options fileOptions(const std::string& etag = "\"v1\"") {
+    return Options().withHeader("Accept-Ranges", "bytes").withHeader("ETag", etag);
+}
+
+// The bytes `first` … `last` of `body` as a 206 answer, with extra bytes at the end.
+void answerRange(Response& response, const std::string& body, std::size_t first, std::size_t last,
+                 const std::string& extra = "") {
+    response.status = 206;
+    response.set_header("ETag", "\"v1\"");
+    response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                             std::to_string(body.size()));
+    response.set_content(body.substr(first, last - first + 1) + extra, "application/octet-stream");
+}
+
+// Leaves the answer to a range to the handler: cpp-httplib would cut it by itself.
+const Request& ownRanges(const Request& request) {
+    const_cast<Request&>(request).ranges.clear();
+    return request;
+}
+
+class DownloadTaskTest : public testing::Test {
+protected:
+    DownloadTaskTest() {
+        Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{3});
+        serve(server.serveBytes(body, fileOptions()));
+    }
+
+    void serve(Handler handler, const std::string& path = PATH) { server.route(path, std::move(handler)); }
+    Handler paced(const std::string& bytes, std::size_t rate, const std::string& etag = "\"v1\"") {
+        return server.serveBytes(bytes, fileOptions(etag).atRate(rate));
+    }
+
+    std::shared_ptr<DownloadTask> start(const std::string& path = PATH) {
+        const auto id =
+            engine->manager->addDownload(server.url(path), std::nullopt, std::nullopt, false, false, std::nullopt);
+        return engine->task(*id);
+    }
+    // Part requests carry "Range" (or come after the probe for a single part).
+    std::vector<std::string> rangesAsked() const {
+        std::vector<std::string> ranges;
+        for (const auto& request : server.requests()) {
+            if (auto range = request.header("Range")) {
+                ranges.push_back(*range);
+            }
+        }
+        return ranges;
+    }
+    std::size_t probes() const {
+        std::size_t count = 0;
+        for (const auto& request : server.requests()) {
+            count += request.header("Range") ? 0 : 1;
+        }
+        return count;
+    }
+    static std::vector<fs::path> piecesOf(std::int64_t id) {
+        std::vector<fs::path> pieces;
+        for (const auto& entry : fs::directory_iterator(Paths::caches())) {
+            if (entry.path().filename().string().starts_with(std::to_string(id) + ".")) {
+                pieces.push_back(entry.path());
+            }
+        }
+        return pieces;
+    }
+    bool waitUntilHolding(const DownloadTask& task, std::int64_t bytes) {
+        return test::runUntil([&] { return test::heldBytes(task) >= bytes; }, 20s);
+    }
+    // Pauses `task` once its parts hold `bytes`, and waits until every piece is stored.
+    void pauseWhenHolding(DownloadTask& task, std::int64_t bytes) {
+        ASSERT_TRUE(waitUntilHolding(task, bytes));
+        task.pause();
+        ASSERT_TRUE(waitUntilPaused(task));
+    }
+    bool waitUntilPaused(const DownloadTask& task) {
+        return test::runUntil([&] {
+            return task.status.value() == DownloadStatus::paused &&
+                   std::none_of(task.downloadRequests.begin(), task.downloadRequests.end(),
+                                [](const auto& part) { return part->isPausing.get(); });
+        });
+    }
+
+    std::unique_ptr<test::EngineHarness> engine = std::make_unique<test::EngineHarness>();
+    const std::string body = test::noise(300'000, 1);
+    ScriptedServer server;
+};
+
+TEST_F(DownloadTaskTest, ThreePartsAreMergedIntoTheWholeFile) {
+    std::vector<DownloadStatus> seen;
+    auto task = start();
+    auto subscription = task->status.subscribe([&](const DownloadStatus& value) { seen.push_back(value); });
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    subscription.dispose();
+
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+    auto ranges = rangesAsked();
+    std::sort(ranges.begin(), ranges.end());
+    EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-100000", "bytes=100001-200000", "bytes=200001-"}));
+    EXPECT_TRUE(piecesOf(task->id).empty());
+    EXPECT_FLOAT_EQ(task->finishProgress.value(), 1.0F);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), DownloadStatus::finishing), seen.end());
+    const auto completed = engine->analytics->events("Download Completed");
+    ASSERT_EQ(completed.size(), 1U);
+    EXPECT_EQ(completed[0].properties["size"], 300000);
+    for (const auto& part : task->downloadRequests) {
+        EXPECT_EQ(part->status.value(), DownloadRequestStatus::completed);
+        EXPECT_FLOAT_EQ(part->progress.value(), 1.0F);
+    }
+    // A finished download is not connected again: its pieces are gone.
+    const auto requests = server.requests().size();
+    task->connect();
+    test::mainLoop().runFor(50ms);
+    EXPECT_EQ(task->status.value(), DownloadStatus::completed);
+    EXPECT_EQ(server.requests().size(), requests);
+    // The record follows every status: the last one written is completed.
+    ASSERT_TRUE(test::runUntil([&] {
+        const auto writes = engine->store->writes();
+        return !writes.empty() && writes.back().entry.status() == DownloadStatus::completed;
+    }));
+}
+
+TEST_F(DownloadTaskTest, AResumedPartAsksOnlyForWhatItLacks) {
+    serve(paced(body, 100'000));
+    auto task = start();
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 60'000));
+    std::vector<std::int64_t> onDisk;
+    for (const auto& part : task->downloadRequests) {
+        onDisk.push_back(part->bytesOnDisk.value());
+        EXPECT_EQ(part->subIndex, part->bytesOnDisk.value() > 0 ? 1 : 0);
+    }
+    const auto asked = rangesAsked().size();
+    serve(server.serveBytes(body, fileOptions()));
+    DebugCapture log;
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_FALSE(log.contains("Reinitializing"));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+    const auto ranges = rangesAsked();
+    const std::vector<std::string> resumed(ranges.begin() + static_cast<std::ptrdiff_t>(asked), ranges.end());
+    const std::vector<std::int64_t> starts = {0, 100001, 200001};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto expected = "bytes=" + std::to_string(starts[k] + onDisk[k]) + "-";
+        EXPECT_TRUE(std::any_of(resumed.begin(), resumed.end(), [&](const std::string& range) {
+            return range.starts_with(expected);
+        })) << expected;
+    }
+}
+
+TEST_F(DownloadTaskTest, AServerThatIgnoresRangesEndsInOnePartWithTheRightFile) {
+    serve(server.serveBytes(body, fileOptions().ignoringRanges()));
+    DebugCapture log;
+    auto task = start();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+    EXPECT_EQ(task->chunks.value(), 1);
+    EXPECT_TRUE(task->backgroundOnly);
+    EXPECT_TRUE(log.contains("Server does not serve the requested range. Fallback to single chunk."));
+}
+
+TEST_F(DownloadTaskTest, ASinglePartGivenTheWholeFileAgainKeepsOnlyTheNewBody) {
+    Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{1});
+    serve(paced(body, 100'000));
+    auto task = start();
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 20'000));
+    ASSERT_GT(task->downloadRequests[0]->bytesOnDisk.value(), 0);
+    serve(server.serveBytes(body, fileOptions().ignoringRanges()));
+    DebugCapture log;
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_TRUE(log.contains("Server sent the whole file again."));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
+TEST_F(DownloadTaskTest, TooManyRequestsOnRangesRestartsAsOneBackgroundPart) {
+    serve([whole = server.serveBytes(body, fileOptions())](const Request& request, Response& response) {
+        if (request.has_header("Range")) {
+            response.status = 429;
+            return;
+        }
+        whole(request, response);
+    });
+    auto task = start();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+    EXPECT_GE(engine->analytics->events("Download Failed").size(), 1U);
+    EXPECT_EQ(task->chunks.value(), 1);
+    ASSERT_EQ(task->downloadRequests.size(), 1U);
+    EXPECT_EQ(task->downloadRequests[0]->sessionType, DownloadRequestSessionType::background);
+}
+
+TEST_F(DownloadTaskTest, NotFoundOnOnePartFailsAndKeepsTheOthersPieces) {
+    serve([slow = paced(body, 100'000)](const Request& request, Response& response) {
+        if (request.get_header_value("Range") == "bytes=100001-200000") {
+            response.status = 404;
+            return;
+        }
+        slow(request, response);
+    });
+    DebugCapture log;
+    auto task = start();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
+    test::runUntil([&] {
+        return std::none_of(task->downloadRequests.begin(), task->downloadRequests.end(),
+                            [](const auto& part) { return part->isPausing.get(); });
+    });
+    EXPECT_TRUE(log.contains("Download failed with error: error status code (404)"));
+    EXPECT_EQ(task->downloadRequests[1]->status.value(), DownloadRequestStatus::fail);
+    EXPECT_EQ(task->downloadRequests[0]->status.value(), DownloadRequestStatus::paused);
+    EXPECT_EQ(probes(), 1U);
+    EXPECT_FALSE(fs::exists(task->fileURL()));
+}
+
+struct LieCase {
+    const char* name;
+    // The answer to the first request for part 1's range (100001-200000); later requests
+    // are served well.
+    std::function<void(ScriptedServer& server, const std::string& body, const Request&, Response&)> lie;
+    DownloadStatus firstEnd;
+    friend void PrintTo(const LieCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class ServerLies : public DownloadTaskTest, public testing::WithParamInterface<LieCase> {};
+
+TEST_P(ServerLies, NeverEndInAWrongFile) {
+    engine.reset();
+    engine = std::make_unique<test::EngineHarness>(test::EngineHarness::Options{false, 1000ms});
+    auto lied = std::make_shared<std::atomic<bool>>(false);
+    serve([this, lied, honest = server.serveBytes(body, fileOptions())](const Request& request, Response& response) {
+        if (request.get_header_value("Range") == "bytes=100001-200000" && !lied->exchange(true)) {
+            GetParam().lie(server, body, ownRanges(request), response);
+            return;
+        }
+        honest(request, response);
+    });
+    auto task = start();
+    ASSERT_TRUE(test::runUntil([&] {
+        const auto status = task->status.value();
+        return status == DownloadStatus::completed || status == DownloadStatus::fail;
+    }));
+    EXPECT_EQ(task->status.value(), GetParam().firstEnd);
+    if (task->status.value() == DownloadStatus::fail) {
+        EXPECT_FALSE(fs::exists(task->fileURL()));
+        server.releaseStalls();
+        test::runUntil([&] {
+            return std::none_of(task->downloadRequests.begin(), task->downloadRequests.end(),
+                                [](const auto& part) { return part->isPausing.get(); });
+        });
+        // Connecting again resumes and ends in the right file.
+        task->connect();
+        ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    }
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ServerLies,
+    testing::Values(
+        // A body that ends early without a length: kept, and the rest is asked for.
+        LieCase{"shortBody",
+                [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
+                    response.status = 206;
+                    response.set_header("ETag", "\"v1\"");
+                    response.set_header("Content-Range", "bytes 100001-200000/300000");
+                    auto part = std::make_shared<std::string>(body.substr(100'001, 40'000));
+                    response.set_chunked_content_provider("application/octet-stream",
+                                                          [part](std::size_t offset, httplib::DataSink& sink) {
+                                                              if (offset == 0) {
+                                                                  sink.write(part->data(), part->size());
+                                                              }
+                                                              sink.done();
+                                                              return true;
+                                                          });
+                },
+                DownloadStatus::completed},
+        // The connection drops in the middle: what arrived is kept, the part fails.
+        LieCase{"cutConnection",
+                [](ScriptedServer& server, const std::string& body, const Request& request, Response& response) {
+                    server.serveBytes(body, fileOptions().droppingAfter(30'000))(request, response);
+                },
+                DownloadStatus::fail},
+        // The transfer stalls: the idle time-out fails the part, what arrived is kept.
+        LieCase{"stall",
+                [](ScriptedServer& server, const std::string& body, const Request& request, Response& response) {
+                    server.serveBytes(body, fileOptions().stallingAfter(30'000))(request, response);
+                },
+                DownloadStatus::fail},
+        // More bytes than the range: the part is reset and fails.
+        LieCase{"longBody",
+                [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
+                    answerRange(response, body, 100'001, 200'000, "trailing garbage");
+                },
+                DownloadStatus::fail},
+        // A 206 for another range than asked for: the download falls back to one part.
+        LieCase{"wrongRange",
+                [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
+                    answerRange(response, body, 0, 99'999);
+                },
+                DownloadStatus::completed}),
+    [](const testing::TestParamInfo<LieCase>& row) { return std::string(row.param.name); });
+
+TEST_F(DownloadTaskTest, AFileReplacedBetweenPauseAndResumeIsFetchedFromTheStart) {
+    const std::string second = test::noise(body.size(), 2);
+    serve(paced(body, 100'000, "\"v1\""));
+    auto task = start();
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 60'000));
+    serve(server.serveBytes(second, fileOptions("\"v2\"")));
+    DebugCapture log;
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_TRUE(log.contains("File changed on server. Reinitializing."));
+    EXPECT_EQ(test::readFile(task->fileURL()), second);
+}
+
+TEST_F(DownloadTaskTest, CancelStopsTransfersDeletesPiecesAndTheRecord) {
+    serve(paced(body, 100'000));
+    auto task = start();
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 30'000));
+    ASSERT_FALSE(piecesOf(task->id).empty());
+    engine->manager->removeDownload(task->id);
+    EXPECT_TRUE(piecesOf(task->id).empty());
+    EXPECT_FALSE(engine->task(task->id));
+    ASSERT_TRUE(test::runUntil([&] {
+        const auto writes = engine->store->writes();
+        return !writes.empty() && writes.back().deletion;
+    }));
+    const auto saves = engine->store->writes().size();
+    task->status.accept(DownloadStatus::active);
+    test::mainLoop().runFor(50ms);
+    EXPECT_EQ(engine->store->writes().size(), saves);
+    EXPECT_FALSE(fs::exists(task->fileURL()));
+}
+
+TEST_F(DownloadTaskTest, AFailedMergeMergesAgainOnTheNextConnect) {
+    serve(paced(body, 300'000));
+    auto task = start();
+    // Something in the destination's place makes the rename fail.
+    fs::create_directories(task->fileURL() / "in-the-way");
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
+    const auto requestsBefore = server.requests().size();
+    fs::remove_all(task->fileURL());
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+    // Only the probe went out: no part was fetched again.
+    EXPECT_EQ(server.requests().size(), requestsBefore + 1);
+}
+
+TEST_F(DownloadTaskTest, APieceThatCannotBeStoredIsNeitherCountedNorCompleted) {
+    Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{1});
+    serve(paced(body, 100'000));
+    auto task = start();
+    ASSERT_TRUE(waitUntilHolding(*task, 20'000));
+    auto& part = *task->downloadRequests[0];
+    // A folder in the piece's place: neither the partial nor the finished file can go there.
+    fs::create_directories(part.piecePath(0) / "in-the-way");
+    DebugCapture log;
+    task->pause();
+    ASSERT_TRUE(waitUntilPaused(*task));
+    EXPECT_TRUE(log.contains("Could not store partial downloaded data"));
+    EXPECT_EQ(part.subIndex, 0);
+
+    serve(server.serveBytes(body, fileOptions()));
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
+    EXPECT_TRUE(log.contains("Move file failed."));
+    EXPECT_EQ(part.status.value(), DownloadRequestStatus::fail);
+    EXPECT_FALSE(fs::exists(task->fileURL()));
+
+    fs::remove_all(part.piecePath(0));
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
+TEST_F(DownloadTaskTest, RestartFetchesACompletedDownloadAgain) {
+    auto task = start();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    const auto asked = rangesAsked().size();
+    task->restart();
+    EXPECT_EQ(task->contentLength.value(), std::nullopt);
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(rangesAsked().size(), asked + 3);
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
+TEST_F(DownloadTaskTest, ARelaunchedDownloadDoesNotFetchCompletedPartsAgain) {
+    DownloadEntry record;
+    record.id = 4;
+    record.url = server.url("/files/data.bin");
+    record.filename = "data.bin";
+    record.savePath = "/data.bin";
+    record.chunks = 3;
+    record.contentLength = 300'000;
+    record.setStatus(DownloadStatus::active);
+    record.requests.resize(3);
+    // Parts 0 and 2 had finished, part 1 had a piece of 1,000 bytes.
+    test::writeFile(Paths::caches() / "4.0.0", body.substr(0, 100'001));
+    test::writeFile(Paths::caches() / "4.1.0", body.substr(100'001, 1000));
+    record.requests[1].subChunkIndex = 1;
+    test::writeFile(Paths::caches() / "4.2.0", body.substr(200'001));
+    engine->store->stored = {record};
+    engine->manager->restoreDownloads();
+    auto task = engine->task(4);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->status.value(), DownloadStatus::paused);
+    ASSERT_TRUE(test::runUntil([&] { return task->isReady; }));
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(rangesAsked(), std::vector<std::string>{"bytes=101001-200000"});
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
+TEST_F(DownloadTaskTest, ChangeUrlKeepsThePiecesAndContinuesFromTheNewUrl) {
+    serve(paced(body, 100'000));
+    serve(paced(body, 100'000), "/old/data.bin");
+    auto task = start("/old/data.bin");
+    ASSERT_TRUE(waitUntilHolding(*task, 30'000));
+    std::int64_t kept = 0;
+    serve(server.serveBytes(body, fileOptions()), "/new/data.bin");
+    task->changeUrl(server.url("/new/data.bin"));
+    EXPECT_EQ(task->status.value(), DownloadStatus::connecting);
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    for (const auto& request : server.requests()) {
+        if (request.path == "/new/data.bin" && request.header("Range")) {
+            const auto from = std::stoll(request.header("Range")->substr(6));
+            kept += (from == 0 || from == 100'001 || from == 200'001) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(task->url, server.url("/new/data.bin"));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
+TEST_F(DownloadTaskTest, ALastComponentOfDotsSavesInsideTheDownloadFolder) {
+    serve(server.serveBytes(body, fileOptions()), "/files/..");
+    serve(server.serveBytes(body, fileOptions()), "/files/%2E%2E");
+    auto task = start("/files/%2E%2E");
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(task->fileURL(), Paths::documents() / "file");
+    EXPECT_EQ(test::readFile(Paths::documents() / "file"), body);
+}
+
+} // namespace
+} // namespace vorn

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/app/Alert.h"
+#include "core/app/Analytics.h"
+#include "core/downloads/DownloadManager.h"
+#include "core/downloads/DownloadTaskStore.h"
+
+#include "FakeSession.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vorn::test {
+
+/// Keeps every alert presented; a test answers one by calling an action's handler.
+class RecordingAlertPresenter final : public AlertPresenter {
+public:
+    bool present(Alert alert) override;
+    [[nodiscard]] std::vector<Alert> alerts() const;
+    /// Runs the action titled `title` of the last alert with `fieldTexts`.
+    void answerLast(const std::string& title, const std::vector<std::string>& fieldTexts = {});
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Alert> m_alerts;
+};
+
+/// Keeps every analytics event.
+class RecordingAnalytics final : public Analytics {
+public:
+    struct Event {
+        std::string name;
+        nlohmann::json properties;
+    };
+    void track(std::string_view event, const nlohmann::json& properties) override;
+    void registerSuperProperties(const nlohmann::json&) override {}
+    [[nodiscard]] std::vector<Event> events() const;
+    [[nodiscard]] std::vector<Event> events(std::string_view name) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Event> m_events;
+};
+
+/// Keeps every save and deletion in the order they ran; `loadAll` gives `stored`.
+class RecordingStore final : public DownloadTaskStore {
+public:
+    struct Write {
+        bool deletion = false;
+        DownloadEntry entry;
+    };
+    void save(const DownloadEntry& entry) override;
+    void deleteEntry(std::int64_t id, const std::string& creationToken) override;
+    std::vector<DownloadEntry> loadAll() override { return stored; }
+    [[nodiscard]] std::vector<Write> writes() const;
+
+    std::vector<DownloadEntry> stored;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Write> m_writes;
+};
+
+/// The engine's collaborators for one test: a manager with short time-outs installed as
+/// the shared one, and the recording fakes installed in their places.
+struct EngineHarness {
+    struct Options {
+        /// Fake sessions that never touch the network, kept in `fakes`.
+        bool fakeNetwork = false;
+        std::chrono::milliseconds requestTimeout = std::chrono::seconds(60);
+    };
+    EngineHarness() : EngineHarness(Options{}) {}
+    explicit EngineHarness(Options options);
+    ~EngineHarness();
+
+    std::shared_ptr<DownloadManager> manager;
+    std::shared_ptr<RecordingAlertPresenter> alerts = std::make_shared<RecordingAlertPresenter>();
+    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    std::shared_ptr<RecordingStore> store = std::make_shared<RecordingStore>();
+    FakeSessions fakes;
+
+    /// The registered download `id`, or none.
+    [[nodiscard]] std::shared_ptr<DownloadTask> task(std::int64_t id) const;
+};
+
+/// Runs the main loop until `task` has `status`; false after `timeout`.
+bool waitForStatus(const DownloadTask& task, DownloadStatus status,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+/// The sum of the bytes the parts hold.
+std::int64_t heldBytes(const DownloadTask& task);
+
+/// `size` bytes of reproducible noise.
+std::string noise(std::size_t size, std::uint32_t seed);
+
+} // namespace vorn::test

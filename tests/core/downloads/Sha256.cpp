@@ -1,0 +1,126 @@
+#include "Sha256.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace vorn::test {
+namespace {
+
+constexpr std::array<std::uint32_t, 64> K = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr std::uint32_t rotr(std::uint32_t value, int bits) {
+    return (value >> bits) | (value << (32 - bits));
+}
+
+struct Sha256 {
+    std::array<std::uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::array<unsigned char, 64> block{};
+    std::size_t used = 0;
+    std::uint64_t length = 0;
+
+    void compress(const unsigned char* data) {
+        std::array<std::uint32_t, 64> w{};
+        for (int i = 0; i < 16; ++i) {
+            w[i] = (std::uint32_t{data[4 * i]} << 24) | (std::uint32_t{data[4 * i + 1]} << 16) |
+                   (std::uint32_t{data[4 * i + 2]} << 8) | std::uint32_t{data[4 * i + 3]};
+        }
+        for (int i = 16; i < 64; ++i) {
+            const auto s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            const auto s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        auto [a, b, c, d, e, f, g, h] = state;
+        for (int i = 0; i < 64; ++i) {
+            const auto s1 = rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25);
+            const auto choice = (e & f) ^ (~e & g);
+            const auto t1 = h + s1 + choice + K[i] + w[i];
+            const auto s0 = rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22);
+            const auto majority = (a & b) ^ (a & c) ^ (b & c);
+            const auto t2 = s0 + majority;
+            h = g;
+            g = f;
+            f = e;
+            e = d + t1;
+            d = c;
+            c = b;
+            b = a;
+            a = t1 + t2;
+        }
+        const std::array<std::uint32_t, 8> add = {a, b, c, d, e, f, g, h};
+        for (int i = 0; i < 8; ++i) {
+            state[i] += add[i];
+        }
+    }
+
+    void update(const unsigned char* data, std::size_t size) {
+        length += size;
+        while (size > 0) {
+            if (used == 0 && size >= 64) {
+                compress(data);
+                data += 64;
+                size -= 64;
+                continue;
+            }
+            const std::size_t take = std::min(size, 64 - used);
+            std::copy(data, data + take, block.begin() + static_cast<std::ptrdiff_t>(used));
+            used += take;
+            data += take;
+            size -= take;
+            if (used == 64) {
+                compress(block.data());
+                used = 0;
+            }
+        }
+    }
+
+    std::string finish() {
+        const std::uint64_t bits = length * 8;
+        const unsigned char one = 0x80;
+        const unsigned char zero = 0;
+        update(&one, 1);
+        while (used != 56) {
+            update(&zero, 1);
+        }
+        std::array<unsigned char, 8> tail{};
+        for (int i = 0; i < 8; ++i) {
+            tail[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+        }
+        update(tail.data(), tail.size());
+        std::string hex;
+        for (const auto word : state) {
+            char text[9];
+            std::snprintf(text, sizeof(text), "%08x", word);
+            hex += text;
+        }
+        return hex;
+    }
+};
+
+} // namespace
+
+std::string sha256OfFile(const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return {};
+    }
+    Sha256 hash;
+    std::vector<unsigned char> buffer(1 << 20);
+    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file)) {
+        hash.update(buffer.data(), got);
+    }
+    std::fclose(file);
+    return hash.finish();
+}
+
+} // namespace vorn::test
