@@ -397,5 +397,76 @@ TEST_F(DownloadManagerTest, SpeedIsTheGrowthPerSecondAndNeverNegative) {
     ASSERT_TRUE(test::runUntil([&] { return task->bytesPerSecond.value() == 0; }, std::chrono::seconds(3)));
 }
 
+TEST_F(DownloadManagerTest, ARelaunchAttachesRunningBackgroundTransfers) {
+    struct Row {
+        net::TaskState second;
+        DownloadStatus status;
+        std::size_t moved;
+    };
+    for (const auto& row : std::vector<Row>{{net::TaskState::running, DownloadStatus::active, 2},
+                                            {net::TaskState::suspended, DownloadStatus::paused, 0}}) {
+        EngineHarness relaunch{EngineHarness::Options{true}};
+        auto& background = dynamic_cast<test::FakeSession&>(*relaunch.manager->backgroundDownloadSession());
+        std::vector<std::shared_ptr<net::URLSessionDownloadTask>> transfers = {
+            background.downloadTask(net::URLRequest{}), background.downloadTask(net::URLRequest{})};
+        transfers[0]->resume();
+        dynamic_cast<test::FakeSession::Task&>(*transfers[1]).m_state = row.second;
+        background.runningForGetTasks = transfers;
+        DownloadEntry record;
+        record.id = 3;
+        record.url = "http://127.0.0.1:9/a.bin";
+        record.filename = "a.bin";
+        record.savePath = "/a.bin";
+        record.chunks = 2;
+        record.contentLength = 1000;
+        record.setStatus(DownloadStatus::active);
+        record.requests.resize(2);
+        for (std::size_t k = 0; k < 2; ++k) {
+            record.requests[k].requestId = static_cast<std::int64_t>(transfers[k]->taskIdentifier());
+            record.requests[k].setSessionType(DownloadRequestSessionType::background);
+        }
+        relaunch.store->stored = {record};
+        DebugCapture log;
+        relaunch.manager->restoreDownloads();
+        auto task = relaunch.task(3);
+        EXPECT_FALSE(task->isReady);
+        EXPECT_EQ(task->status.value(), DownloadStatus::paused);
+        ASSERT_TRUE(test::runUntil([&] { return task->isReady; }));
+        EXPECT_EQ(task->status.value(), row.status);
+        EXPECT_EQ(log.count("Moving to foreground"), row.moved);
+    }
+}
+
+TEST_F(DownloadManagerTest, BackgroundOnlyPartsStayInTheBackgroundSession) {
+    const auto id = add("http://127.0.0.1:9/plain.bin");
+    auto task = engine.task(*id);
+    // No validators: the parts run in the background session only.
+    net::HTTPURLResponse answer{200, "", {{"Accept-Ranges", "bytes"}, {"Content-Length", "6000"}}};
+    engine.fakes.defaultSession->answerProbe(probeOf(*task), answer);
+    ASSERT_TRUE(task->backgroundOnly);
+    DebugCapture log;
+    manager.moveToForeground();
+    EXPECT_EQ(log.count("Moving to foreground"), 0U);
+    for (const auto& part : task->downloadRequests) {
+        EXPECT_EQ(part->sessionType, DownloadRequestSessionType::background);
+    }
+}
+
+TEST_F(DownloadManagerTest, PersistAllSavesEveryDownload) {
+    add("http://127.0.0.1:9/a.bin");
+    add("http://127.0.0.1:9/b.bin");
+    // Each download is saved when it is made and when it starts connecting.
+    ASSERT_TRUE(test::runUntil([&] { return engine.store->writes().size() == 4; }));
+    manager.persistAll();
+    ASSERT_TRUE(test::runUntil([&] { return engine.store->writes().size() == 6; }));
+    // Each download writes on its own queue: the two saves may land in either order.
+    const auto writes = engine.store->writes();
+    for (const std::string name : {"a.bin", "b.bin"}) {
+        EXPECT_EQ(std::count_if(writes.begin(), writes.end(),
+                                [&](const auto& write) { return write.entry.filename == name; }),
+                  3);
+    }
+}
+
 } // namespace
 } // namespace vorn
