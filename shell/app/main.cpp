@@ -7,6 +7,7 @@
 #include "shell/app/QtMainQueue.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
+#include "shell/downloads/DownloadsTab.h"
 
 #include "BuildConfig.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
     delegate->launch();
 
     vorn::shell::MainTabViewController window;
+    vorn::shell::installDownloadsTab(window);
     window.show();
 
     bool quitting = false;
