@@ -5,6 +5,7 @@
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/Paths.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace vorn {
@@ -113,6 +114,47 @@ void DownloadTask::mergeFailed(const std::string& reason) {
 void DownloadTask::mergeCompleted() {
     log("Finalize completed.");
     status.accept(DownloadStatus::completed);
+}
+
+bool DownloadTask::resumeCutOffMerge() {
+    const auto length = contentLength.value();
+    if (!isReady || m_cancelled || downloadRequests.empty() || !length || *length <= 0) {
+        return false;
+    }
+    // Only a download whose parts all held their whole range can have been merging.
+    const bool everyRangeHeld = std::all_of(downloadRequests.begin(), downloadRequests.end(), [](const auto& part) {
+        return part->totalBytesExpected && *part->totalBytesExpected > 0 &&
+               part->bytesOnDisk.value() == *part->totalBytesExpected;
+    });
+    if (!everyRangeHeld) {
+        return false;
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(mergeWorkFile(fileURL(), id), error)) {
+        // The work file holds the pieces merged so far; the merge picks up after them.
+        log("Resuming the cut-off merge.");
+        if (status.value() == DownloadStatus::fail) {
+            status.accept(DownloadStatus::paused);
+        }
+        finalize();
+        return true;
+    }
+    const bool anyPieceLeft = std::any_of(downloadRequests.begin(), downloadRequests.end(), [](const auto& part) {
+        const auto paths = part->piecePaths();
+        return std::any_of(paths.begin(), paths.end(), [](const auto& path) {
+            std::error_code ignored;
+            return fs::exists(path, ignored);
+        });
+    });
+    const auto size = fs::file_size(fileURL(), error);
+    if (anyPieceLeft || error || size != static_cast<std::uintmax_t>(*length)) {
+        return false;
+    }
+    // The merge had renamed the whole file into place when the process stopped.
+    finishProgress.accept(1.0F);
+    mergeCompleted();
+    return true;
 }
 
 void DownloadTask::deleteMergeWorkFile() {
