@@ -358,7 +358,9 @@ void DownloadManager::prepareToQuit(std::chrono::milliseconds deadline, std::fun
             return;
         }
         leaving->saving = true;
+        // Dropping the timer also drops its hold on `leaving`.
         leaving->deadline.cancel();
+        leaving->deadline = Timer();
         auto manager = weak.lock();
         if (!manager) {
             Queue::main()->async(std::move(leaving->done));

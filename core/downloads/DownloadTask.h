@@ -100,8 +100,8 @@ public:
     /// nothing once the download is cancelled (its record is being deleted).
     void save();
     /// Sends the connect request (or saves a playlist link at once); nothing while not
-    /// ready, finishing or completed. A merge that was cut off (by a relaunch or a
-    /// failure) goes on from its work file instead, without fetching anything again.
+    /// ready, finishing or completed. A merge that a relaunch cut off goes on from its
+    /// work file instead, without asking the server anything.
     void connect();
     /// Pauses every running part, keeping what it received; nothing while not ready.
     void pause();

@@ -121,10 +121,12 @@ bool DownloadTask::resumeCutOffMerge() {
     if (!isReady || m_cancelled || downloadRequests.empty() || !length || *length <= 0) {
         return false;
     }
-    // Only a download whose parts all held their whole range can have been merging.
+    // Only a download whose parts all held their whole range can have been merging. Parts
+    // come back new after a relaunch (a merge that failed in this run finds its parts
+    // completed, and the usual connect merges again).
     const bool everyRangeHeld = std::all_of(downloadRequests.begin(), downloadRequests.end(), [](const auto& part) {
-        return part->totalBytesExpected && *part->totalBytesExpected > 0 &&
-               part->bytesOnDisk.value() == *part->totalBytesExpected;
+        return part->status.value() == DownloadRequestStatus::new_ && part->totalBytesExpected &&
+               *part->totalBytesExpected > 0 && part->bytesOnDisk.value() == *part->totalBytesExpected;
     });
     if (!everyRangeHeld) {
         return false;
