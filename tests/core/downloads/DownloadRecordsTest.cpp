@@ -18,13 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::EngineHarness;
-
-net::HTTPURLResponse rangedAnswer(std::int64_t length) {
-    net::HTTPURLResponse response;
-    response.statusCode = 200;
-    response.headers = {{"Accept-Ranges", "bytes"}, {"Content-Length", std::to_string(length)}, {"ETag", "\"a\""}};
-    return response;
-}
+using test::rangedAnswer;
 
 // The plan of a 3000-byte file in three parts.
 const PartPlan PLAN = planParts(3, 3000);
