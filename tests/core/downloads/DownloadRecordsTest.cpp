@@ -391,5 +391,57 @@ TEST_F(DownloadRecordsTest, AMergeCutOffByARelaunchGoesOnWithoutFetchingAgain) {
     }
 }
 
+TEST_F(DownloadRecordsTest, LeavingPausesEveryDownloadAndHasWrittenTheRecordsWhenItIsDone) {
+    struct Row {
+        std::string name;
+        // A pause that never settles holds the leaving up until the deadline.
+        bool stuckPause;
+    };
+    for (const auto& row : std::vector<Row>{{"pauses settle", false}, {"a pause never settles", true}}) {
+        SCOPED_TRACE(row.name);
+        EngineHarness relaunch{EngineHarness::Options{true}};
+        DownloadTaskStore::install(std::make_shared<DatabaseDownloadTaskStore>(database));
+        Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{3});
+        auto& leaving = *relaunch.manager;
+        const auto running =
+            *leaving.addDownload("http://127.0.0.1:9/run.bin", std::nullopt, std::nullopt, false, false, std::nullopt);
+        const auto connecting =
+            *leaving.addDownload("http://127.0.0.1:9/wait.bin", std::nullopt, std::nullopt, false, false, std::nullopt);
+        auto task = relaunch.task(running);
+        relaunch.fakes.defaultSession->answerProbe(dynamic_cast<test::FakeSession::Task&>(*task->connectRequest),
+                                                   rangedAnswer(3000));
+        ASSERT_EQ(task->status.value(), DownloadStatus::active);
+        if (row.stuckPause) {
+            auto& stuck = *task->downloadRequests[0];
+            stuck.status.accept(DownloadRequestStatus::paused);
+            stuck.isPausing.set(true);
+        }
+
+        int calls = 0;
+        const auto started = std::chrono::steady_clock::now();
+        leaving.prepareToQuit(row.stuckPause ? std::chrono::milliseconds(300) : std::chrono::seconds(5),
+                              [&] { ++calls; });
+        ASSERT_TRUE(test::runUntil([&] { return calls > 0; }));
+        const auto took = std::chrono::steady_clock::now() - started;
+        // Settled pauses do not wait for the deadline; a stuck one waits for it, no longer.
+        EXPECT_EQ(took >= (row.stuckPause ? std::chrono::milliseconds(300) : std::chrono::seconds(5)), row.stuckPause);
+        // Nothing more to wait for: the records are in the file when `done` runs.
+        for (const auto id : {running, connecting}) {
+            EXPECT_EQ(relaunch.task(id)->status.value(), DownloadStatus::paused);
+            EXPECT_EQ(records.first(id), relaunch.task(id)->makeEntry());
+        }
+        for (const auto& part : task->downloadRequests) {
+            EXPECT_EQ(part->status.value(), DownloadRequestStatus::paused);
+        }
+        test::mainLoop().runFor(std::chrono::milliseconds(400));
+        EXPECT_EQ(calls, 1);
+        for (const auto id : {running, connecting}) {
+            relaunch.task(id)->cancel();
+        }
+        relaunch.manager->downloadTasks.clear();
+        relaunch.manager->waitUntilSavesWritten();
+    }
+}
+
 } // namespace
 } // namespace vorn
