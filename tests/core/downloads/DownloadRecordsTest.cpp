@@ -423,7 +423,7 @@ TEST_F(DownloadRecordsTest, LeavingPausesEveryDownloadAndHasWrittenTheRecordsWhe
                               [&] { ++calls; });
         ASSERT_TRUE(test::runUntil([&] { return calls > 0; }));
         const auto took = std::chrono::steady_clock::now() - started;
-        // Settled pauses do not wait for the deadline; a stuck one waits for it, no longer.
+        // Settled pauses do not wait for the deadline; a stuck one holds the leaving up until it.
         EXPECT_EQ(took >= (row.stuckPause ? std::chrono::milliseconds(300) : std::chrono::seconds(5)), row.stuckPause);
         // Nothing more to wait for: the records are in the file when `done` runs.
         for (const auto id : {running, connecting}) {
