@@ -11,8 +11,8 @@ namespace vorn::shell {
 /// resources/icons/<name>.svg, drawn in a colour chosen when they are painted, sharp at
 /// every size. Names are the system-image names the screens use ("trash",
 /// "magnifyingglass", "arrow.clockwise", "doc.on.doc", "repeat", "folder", "globe",
-/// "arrow.down.circle", "gearshape") and the application's own ("More", "PauseDownload",
-/// "PlayDownload"). GUI thread.
+/// "arrow.down.circle", "gearshape", "plus", "bolt.horizontal") and the application's
+/// own ("More", "PauseDownload", "PlayDownload"). GUI thread.
 namespace Icons {
 
 /// The icon `name` in the application palette's text colour (its disabled text colour

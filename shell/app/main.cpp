@@ -9,6 +9,7 @@
 #include "shell/app/QtMainQueue.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
+#include "shell/downloads/DownloadsTab.h"
 
 #include "BuildConfig.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char* argv[]) {
     delegate->launch();
 
     vorn::shell::MainTabViewController window;
+    vorn::shell::installDownloadsTab(window);
     window.show();
 
     bool quitting = false;

@@ -40,7 +40,7 @@ private slots:
         QTest::addColumn<QString>("name");
         for (const char* name :
              {"globe", "arrow.down.circle", "folder", "gearshape", "More", "PauseDownload", "PlayDownload", "trash",
-              "magnifyingglass", "arrow.clockwise", "doc.on.doc", "repeat"}) {
+              "magnifyingglass", "arrow.clockwise", "doc.on.doc", "repeat", "plus", "bolt.horizontal"}) {
             QTest::newRow(name) << QString(name);
         }
     }

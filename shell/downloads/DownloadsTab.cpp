@@ -1,0 +1,20 @@
+#include "shell/downloads/DownloadsTab.h"
+
+#include "core/downloads/DownloadManager.h"
+#include "shell/app/MainTabViewController.h"
+#include "shell/downloads/DownloadsViewController.h"
+
+namespace vorn::shell {
+
+DownloadsViewController* installDownloadsTab(MainTabViewController& window) {
+    auto* screen = new DownloadsViewController;
+    window.setScreen(MainTabViewController::downloadsTab, screen);
+    DownloadManager::shared()->hooks.showDownloadsBadge = [] {
+        if (auto* tabs = mainTabController()) {
+            tabs->showDownloadsBadge();
+        }
+    };
+    return screen;
+}
+
+} // namespace vorn::shell

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace vorn::shell {
+
+class DownloadsViewController;
+class MainTabViewController;
+
+/// Puts the downloads list into the downloads tab of `window` and lets the download
+/// manager show the tab's badge when a download starts. GUI thread.
+DownloadsViewController* installDownloadsTab(MainTabViewController& window);
+
+} // namespace vorn::shell
