@@ -385,14 +385,20 @@ void DownloadManager::prepareToQuit(std::chrono::milliseconds deadline, std::fun
             task->pause();
         }
     }
-    // One for each download's pauses, one for the merge queue: a merge that is running
-    // reports its end on the main queue before the marker queued behind it does.
-    leaving->waiting = tasks.size() + 1;
+    // One for each download's pauses, one for each record queue and one more for the
+    // merge queue. A merge goes to the merge queue by way of its download's record queue
+    // (once its "finishing" is written), so a marker that takes the same way waits for
+    // it, and the merge reports its end on the main queue before the marker does.
+    leaving->waiting = tasks.size() + m_saveQueues.size() + 1;
     leaving->deadline = Timer::once(Queue::main(), deadline, save);
     for (const auto& task : tasks) {
         task->whenPausesSettled(settled);
     }
-    fileMergeQueue()->async([settled] { Queue::main()->async(settled); });
+    const auto behindMerges = [settled] { fileMergeQueue()->async([settled] { Queue::main()->async(settled); }); };
+    for (const auto& [id, queue] : m_saveQueues) {
+        queue->async(behindMerges);
+    }
+    behindMerges();
 }
 
 void DownloadManager::whenSavesWritten(std::function<void()> done) {

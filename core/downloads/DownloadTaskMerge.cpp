@@ -42,7 +42,7 @@ void DownloadTask::finalize() {
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     m_mergeCancelled = cancelled;
     std::weak_ptr<DownloadTask> weak = weak_from_this();
-    DownloadManager::fileMergeQueue()->async([weak, cancelled, job = std::move(job)] {
+    auto merge = [weak, cancelled, job = std::move(job)] {
         if (cancelled->load()) {
             return;
         }
@@ -67,7 +67,11 @@ void DownloadTask::finalize() {
                 task->mergeFinished(result);
             }
         });
-    });
+    };
+    // The merge starts once the record that says "finishing", with every part whole, is
+    // written: a process stopped during the merge comes back knowing that the pieces
+    // missing from the front went into the work file.
+    m_saveQueue->async([merge = std::move(merge)] { DownloadManager::fileMergeQueue()->async(merge); });
 }
 
 void DownloadTask::mergeFinished(const MergeResult& result) {
