@@ -2,6 +2,7 @@
 
 #include "core/app/EventLog.h"
 #include "core/app/FileContents.h"
+#include "core/app/LaunchDefaults.h"
 #include "core/app/LocalAnalytics.h"
 #include "core/app/LocalContentRuleListStore.h"
 #include "core/foundation/Debug.h"
@@ -12,19 +13,6 @@
 #include <cassert>
 
 namespace vorn {
-namespace {
-
-// Adding to a time point cannot fail like a calendar can, except past the end of the
-// clock's range; that case writes no date, as a calendar without an answer would.
-std::optional<SettingsDate> minutesAfter(SettingsDate moment, int minutes) {
-    const auto step = std::chrono::minutes(minutes);
-    if (moment > SettingsDate::max() - step) {
-        return std::nullopt;
-    }
-    return moment + step;
-}
-
-} // namespace
 
 AppServices AppServices::withLocalClients() {
     auto log = std::make_shared<EventLog>();
@@ -66,22 +54,7 @@ bool AppDelegate::launch() {
 }
 
 void AppDelegate::writeDefaults() {
-    Settings& settings = *m_services.settings;
-    const SettingsDate now = m_services.now();
-    for (const auto& row : settingsDefinitions()) {
-        if (!row.writtenAtLaunch) {
-            continue;
-        }
-        std::optional<SettingsValue> value = row.fixedDefault;
-        if (row.key == SettingsKey::appOpenAdTimer) {
-            if (const auto later = minutesAfter(now, 2)) {
-                value = *later;
-            }
-        } else if (row.key == SettingsKey::lastAskReviewDate) {
-            value = now;
-        }
-        settings.setIfAbsent(row.key, value);
-    }
+    writeLaunchDefaults(*m_services.settings, m_services.now());
 }
 
 void AppDelegate::prepareAdRules() {

@@ -9,10 +9,14 @@
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 #include "core/foundation/Url.h"
+#include "core/foundation/Timer.h"
 #include "core/foundation/UrlHelpers.h"
+#include "core/net/TransferFiles.h"
 
 #include <algorithm>
+#include <future>
 #include <mutex>
+#include <set>
 
 namespace vorn {
 namespace {
@@ -139,8 +143,21 @@ QueuePtr DownloadManager::saveQueue(std::int64_t id) {
 }
 
 void DownloadManager::restoreDownloads() {
-    for (const auto& record : DownloadTaskStore::shared()->loadAll()) {
+    const auto store = DownloadTaskStore::shared();
+    for (const auto& record : store->loadAll()) {
         downloadTasks[record.id] = DownloadTask::initFromEntry(record, saveQueue(record.id));
+    }
+    store->restoreFinished();
+    // A killed process leaves the bodies of its running transfers behind; each can be as
+    // large as a part. The pieces hold what the downloads keep.
+    std::set<fs::path> folders;
+    for (const auto* session : {&m_configuration.backgroundSession, &m_configuration.foregroundSession}) {
+        folders.insert(session->temporaryDirectory.value_or(Paths::caches() / "transfers"));
+    }
+    for (const auto& folder : folders) {
+        if (const auto removed = net::TransferFiles::removeUnowned(folder); removed > 0) {
+            Debug::log("Removed " + std::to_string(removed) + " transfer files left by an earlier run");
+        }
     }
     std::weak_ptr<DownloadManager> weak = weak_from_this();
     backgroundDownloadSession()->getTasks([weak](std::vector<std::shared_ptr<net::URLSessionDownloadTask>> transfers) {
@@ -321,6 +338,93 @@ std::int64_t DownloadManager::nextDownloadId() const {
 void DownloadManager::persistAll() {
     for (const auto& [id, task] : downloadTasks) {
         task->save();
+    }
+}
+
+void DownloadManager::prepareToQuit(std::chrono::milliseconds deadline, std::function<void()> done) {
+    // Only the main queue touches this: whichever comes first, the last settled pause
+    // or the deadline, saves.
+    struct Leaving {
+        std::function<void()> done;
+        Timer deadline;
+        std::size_t waiting = 0;
+        bool saving = false;
+    };
+    auto leaving = std::make_shared<Leaving>();
+    leaving->done = std::move(done);
+    std::weak_ptr<DownloadManager> weak = weak_from_this();
+    auto save = [weak, leaving] {
+        if (leaving->saving) {
+            return;
+        }
+        leaving->saving = true;
+        // Dropping the timer also drops its hold on `leaving`.
+        leaving->deadline.cancel();
+        leaving->deadline = Timer();
+        auto manager = weak.lock();
+        if (!manager) {
+            Queue::main()->async(std::move(leaving->done));
+            return;
+        }
+        manager->persistAll();
+        manager->whenSavesWritten(std::move(leaving->done));
+    };
+    auto settled = [leaving, save] {
+        if (leaving->waiting > 0 && --leaving->waiting == 0) {
+            save();
+        }
+    };
+
+    std::vector<std::shared_ptr<DownloadTask>> tasks;
+    for (const auto& [id, task] : downloadTasks) {
+        tasks.push_back(task);
+    }
+    for (const auto& task : tasks) {
+        const auto current = task->status.value();
+        if (current == DownloadStatus::active || current == DownloadStatus::connecting) {
+            task->pause();
+        }
+    }
+    // One for each download's pauses, one for each record queue and one more for the
+    // merge queue. A merge goes to the merge queue by way of its download's record queue
+    // (once its "finishing" is written), so a marker that takes the same way waits for
+    // it, and the merge reports its end on the main queue before the marker does.
+    leaving->waiting = tasks.size() + m_saveQueues.size() + 1;
+    leaving->deadline = Timer::once(Queue::main(), deadline, save);
+    for (const auto& task : tasks) {
+        task->whenPausesSettled(settled);
+    }
+    const auto behindMerges = [settled] { fileMergeQueue()->async([settled] { Queue::main()->async(settled); }); };
+    for (const auto& [id, queue] : m_saveQueues) {
+        queue->async(behindMerges);
+    }
+    behindMerges();
+}
+
+void DownloadManager::whenSavesWritten(std::function<void()> done) {
+    auto remaining = std::make_shared<std::size_t>(m_saveQueues.size() + 1);
+    auto finished = std::make_shared<std::function<void()>>(std::move(done));
+    auto one = [remaining, finished] {
+        if (--*remaining == 0) {
+            (*finished)();
+        }
+    };
+    // Each queue is serial: its marker runs after every write queued before it.
+    for (const auto& [id, queue] : m_saveQueues) {
+        queue->async([one] { Queue::main()->async(one); });
+    }
+    Queue::main()->async(one);
+}
+
+void DownloadManager::waitUntilSavesWritten() {
+    std::vector<std::future<void>> markers;
+    for (const auto& [id, queue] : m_saveQueues) {
+        auto marker = std::make_shared<std::promise<void>>();
+        markers.push_back(marker->get_future());
+        queue->async([marker] { marker->set_value(); });
+    }
+    for (auto& marker : markers) {
+        marker.wait();
     }
 }
 

@@ -78,8 +78,8 @@ public:
     /// by `finishBackgroundEvents`.
     std::function<void()> backgroundSessionCompletionHandler;
 
-    /// Recreates the stored downloads (not ready) and attaches the background session's
-    /// transfers to them.
+    /// Recreates the stored downloads (not ready), deletes the transfer files that a
+    /// killed process left behind, and attaches the background session's transfers.
     void restoreDownloads();
     /// Checks the typed or tapped URL and the site, chooses a free file name and starts
     /// the download; shows the invalid-URL or restricted-site alert instead. The id of
@@ -98,6 +98,16 @@ public:
     [[nodiscard]] std::int64_t nextDownloadId() const;
     /// Saves every download.
     void persistAll();
+    /// Leaving the process: pauses every running download so that what its parts
+    /// received becomes pieces, waits for the pauses in flight and a merge in progress
+    /// (at most `deadline`), saves every download and calls `done` on the main queue
+    /// once every record has been written.
+    void prepareToQuit(std::chrono::milliseconds deadline, std::function<void()> done);
+    /// Calls `done` on the main queue once every record write asked for so far has run.
+    void whenSavesWritten(std::function<void()> done);
+    /// Blocks until every record write asked for so far has run. For the very end of a
+    /// process, after its main loop has stopped and before `Queue::shutdown`.
+    void waitUntilSavesWritten();
     /// Moves running background parts (not background-only) to the foreground session.
     void moveToForeground();
     /// Moves running foreground parts to the background session.

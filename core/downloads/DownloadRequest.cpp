@@ -165,6 +165,8 @@ void DownloadRequest::keepPartialChunk(std::optional<net::ResumeData> resumeData
         if (part->storePiece(*path, k)) {
             part->log("Moved partial chunk from " + path->string() + " to " + part->piecePath(k).string());
             part->updateBytesOnDisk();
+            // Progress reports lag behind the bytes: the piece holds all that arrived.
+            part->showHeld(part->bytesOnDisk.value());
             part->subIndex = k + 1;
         } else {
             part->log("Could not store partial downloaded data");
@@ -232,7 +234,10 @@ void DownloadRequest::didWrite(std::int64_t totalBytesWritten) {
     if (status.value() != DownloadRequestStatus::active) {
         return;
     }
-    const std::int64_t written = bytesOnDisk.value() + totalBytesWritten;
+    showHeld(bytesOnDisk.value() + totalBytesWritten);
+}
+
+void DownloadRequest::showHeld(std::int64_t written) {
     bytesWritten.accept(written);
     if (totalBytesExpected && *totalBytesExpected >= 1) {
         const float value = static_cast<float>(written) / static_cast<float>(*totalBytesExpected);

@@ -140,6 +140,8 @@ private:
     static void keepPartialChunk(std::optional<net::ResumeData> resumeData, std::weak_ptr<DownloadRequest> part,
                                  std::int64_t k, std::uint64_t generation, std::function<void()> completion);
     void reset();
+    /// `bytesWritten` and `progress` for `written` bytes held.
+    void showHeld(std::int64_t written);
     void log(std::string_view text) const;
     bool storePiece(const std::filesystem::path& from, std::int64_t k);
 

@@ -2,6 +2,7 @@
 
 #include "core/downloads/DownloadAnalytics.h"
 #include "core/downloads/DownloadManager.h"
+#include "core/downloads/SafeFileName.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
@@ -26,6 +27,21 @@ std::vector<std::string> downloadFolderComponents() {
         components.push_back(std::move(component));
     }
     return components;
+}
+
+// True when `savePath` names a file below Documents (a folder of its own, not Documents
+// itself), symlinks resolved.
+bool isSafeSavePath(const std::string& savePath) {
+    if (savePath.find('\0') != std::string::npos) {
+        return false;
+    }
+    std::string_view relative = savePath;
+    while (relative.starts_with('/')) {
+        relative.remove_prefix(1);
+    }
+    const fs::path file = (Paths::documents() / fs::path(relative)).lexically_normal();
+    const std::string name = file.filename().string();
+    return !name.empty() && name != "." && name != ".." && isInsideFolder(Paths::documents(), file);
 }
 
 } // namespace
@@ -68,6 +84,14 @@ std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& e
     default:
         setup.status = DownloadStatus::paused;
         break;
+    }
+    if (const std::string safeName = safeFileName(entry.filename);
+        safeName != entry.filename || !isSafeSavePath(entry.savePath)) {
+        // Written by hand or by something else than this engine: never followed.
+        Debug::log("[" + safeName + "] Stored destination leads outside the download folder.");
+        setup.fileName = safeName;
+        setup.savePath = makeSavePath(safeName);
+        setup.status = DownloadStatus::fail;
     }
     setup.saveQueue = std::move(saveQueue);
     setup.creationToken = entry.creationToken;
@@ -229,6 +253,9 @@ DownloadEntry DownloadTask::makeEntry() const {
 }
 
 void DownloadTask::save() {
+    if (m_cancelled) {
+        return;
+    }
     auto store = DownloadTaskStore::shared();
     m_saveQueue->async([store, record = makeEntry()] { store->save(record); });
 }
@@ -402,6 +429,10 @@ void DownloadTask::partTransferFailed(DownloadRequest& part, const net::URLError
         part.keepReceivedBytes(*error.resumeData);
     }
     requestFailed(part, error.localizedDescription, std::nullopt);
+}
+
+void DownloadTask::whenPausesSettled(std::function<void()> continuation) {
+    whenNoPartIsPausing(std::move(continuation));
 }
 
 void DownloadTask::updateStatusFromRequests() {

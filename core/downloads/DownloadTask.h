@@ -52,7 +52,9 @@ public:
     };
     [[nodiscard]] static std::shared_ptr<DownloadTask> make(Setup setup);
     /// A download rebuilt from its record: not ready until the background transfers are
-    /// attached; active, connecting and finishing come back as paused.
+    /// attached; active, connecting and finishing come back as paused. A record whose
+    /// file name or destination would lead outside Documents comes back failed, under
+    /// its name made safe in the download folder.
     [[nodiscard]] static std::shared_ptr<DownloadTask> initFromEntry(const DownloadEntry& entry, QueuePtr saveQueue);
     DownloadTask(const DownloadTask&) = delete;
     DownloadTask& operator=(const DownloadTask&) = delete;
@@ -94,10 +96,12 @@ public:
     void setupRequests();
     /// The destination file.
     [[nodiscard]] std::filesystem::path fileURL() const;
-    /// Writes the record from a snapshot taken now, on the download's save queue.
+    /// Writes the record from a snapshot taken now, on the download's save queue;
+    /// nothing once the download is cancelled (its record is being deleted).
     void save();
     /// Sends the connect request (or saves a playlist link at once); nothing while not
-    /// ready, finishing or completed.
+    /// ready, finishing or completed. A merge that a relaunch cut off goes on from its
+    /// work file instead, without asking the server anything.
     void connect();
     /// Pauses every running part, keeping what it received; nothing while not ready.
     void pause();
@@ -109,6 +113,9 @@ public:
     void requestFailed(DownloadRequest& part, const std::string& message, std::optional<int> statusCode);
     /// Starts the merge when the download is active or paused.
     void finalize();
+    /// Runs `continuation` once no part has a pause in flight (at once when none has);
+    /// dropped when the download is cancelled first.
+    void whenPausesSettled(std::function<void()> continuation);
     /// Sets the status from the parts' states after a relaunch.
     void updateStatusFromRequests();
     /// Gives the download and its parts a new URL and connects; ignored while completed,
@@ -159,6 +166,7 @@ private:
     void updateSpeed();
     void stopSpeedTimer();
     void mergeFinished(const MergeResult& result);
+    bool resumeCutOffMerge();
     void reportMergeProgress(float value);
     void mergeFailed(const std::string& reason);
     void mergeCompleted();

@@ -49,7 +49,7 @@ void DownloadTask::connect() {
     // A finished download is not connected again (its pieces are merged and gone), and a
     // merge in progress is not joined by a second one: `restart` fetches anew.
     const auto current = status.value();
-    if (current == DownloadStatus::finishing || current == DownloadStatus::completed) {
+    if (current == DownloadStatus::finishing || current == DownloadStatus::completed || resumeCutOffMerge()) {
         return;
     }
     connectNow();

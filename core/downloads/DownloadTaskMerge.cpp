@@ -5,6 +5,7 @@
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/Paths.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace vorn {
@@ -41,7 +42,7 @@ void DownloadTask::finalize() {
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     m_mergeCancelled = cancelled;
     std::weak_ptr<DownloadTask> weak = weak_from_this();
-    DownloadManager::fileMergeQueue()->async([weak, cancelled, job = std::move(job)] {
+    auto merge = [weak, cancelled, job = std::move(job)] {
         if (cancelled->load()) {
             return;
         }
@@ -66,7 +67,11 @@ void DownloadTask::finalize() {
                 task->mergeFinished(result);
             }
         });
-    });
+    };
+    // The merge starts once the record that says "finishing", with every part whole, is
+    // written: a process stopped during the merge comes back knowing that the pieces
+    // missing from the front went into the work file.
+    m_saveQueue->async([merge = std::move(merge)] { DownloadManager::fileMergeQueue()->async(merge); });
 }
 
 void DownloadTask::mergeFinished(const MergeResult& result) {
@@ -113,6 +118,49 @@ void DownloadTask::mergeFailed(const std::string& reason) {
 void DownloadTask::mergeCompleted() {
     log("Finalize completed.");
     status.accept(DownloadStatus::completed);
+}
+
+bool DownloadTask::resumeCutOffMerge() {
+    const auto length = contentLength.value();
+    if (!isReady || m_cancelled || downloadRequests.empty() || !length || *length <= 0) {
+        return false;
+    }
+    // Only a download whose parts all held their whole range can have been merging. Parts
+    // come back new after a relaunch (a merge that failed in this run finds its parts
+    // completed, and the usual connect merges again).
+    const bool everyRangeHeld = std::all_of(downloadRequests.begin(), downloadRequests.end(), [](const auto& part) {
+        return part->status.value() == DownloadRequestStatus::new_ && part->totalBytesExpected &&
+               *part->totalBytesExpected > 0 && part->bytesOnDisk.value() == *part->totalBytesExpected;
+    });
+    if (!everyRangeHeld) {
+        return false;
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(mergeWorkFile(fileURL(), id), error)) {
+        // The work file holds the pieces merged so far; the merge picks up after them.
+        log("Resuming the cut-off merge.");
+        if (status.value() == DownloadStatus::fail) {
+            status.accept(DownloadStatus::paused);
+        }
+        finalize();
+        return true;
+    }
+    const bool anyPieceLeft = std::any_of(downloadRequests.begin(), downloadRequests.end(), [](const auto& part) {
+        const auto paths = part->piecePaths();
+        return std::any_of(paths.begin(), paths.end(), [](const auto& path) {
+            std::error_code ignored;
+            return fs::exists(path, ignored);
+        });
+    });
+    const auto size = fs::file_size(fileURL(), error);
+    if (anyPieceLeft || error || size != static_cast<std::uintmax_t>(*length)) {
+        return false;
+    }
+    // The merge had renamed the whole file into place when the process stopped.
+    finishProgress.accept(1.0F);
+    mergeCompleted();
+    return true;
 }
 
 void DownloadTask::deleteMergeWorkFile() {

@@ -12,7 +12,7 @@ namespace vorn {
 /// Where downloads keep their records. The engine hands over `DownloadEntry` values
 /// copied on the main queue and calls `save` and `deleteEntry` on the download's own
 /// serial queue (in the order the download asked), `loadAll` on the main queue at
-/// start-up. The default store keeps nothing.
+/// start-up, then `restoreFinished`. The default store keeps nothing.
 class DownloadTaskStore {
 public:
     virtual ~DownloadTaskStore() = default;
@@ -24,6 +24,9 @@ public:
     virtual void deleteEntry(std::int64_t id, const std::string& creationToken) = 0;
     /// Every stored record, in the store's order.
     virtual std::vector<DownloadEntry> loadAll() = 0;
+    /// Called once the restore has read every record (the database file may now be
+    /// excluded from backup). Nothing by default.
+    virtual void restoreFinished() {}
 
     /// The installed store; until one is installed, one that keeps nothing.
     [[nodiscard]] static std::shared_ptr<DownloadTaskStore> shared();

@@ -2,21 +2,10 @@
 
 #include "core/foundation/Paths.h"
 #include "core/net/CurlShared.h"
-
-#include <random>
+#include "core/net/TransferFiles.h"
 
 namespace vorn::net {
 namespace {
-
-std::string randomToken() {
-    std::random_device random;
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    std::string token;
-    for (int i = 0; i < 8; ++i) {
-        token += DIGITS[random() % 16];
-    }
-    return token;
-}
 
 std::string threadName(const URLSessionConfiguration& configuration) {
     return configuration.identifier ? "net-background" : "net-session";
@@ -43,7 +32,7 @@ CurlSession::CurlSession(URLSessionConfiguration configuration, std::weak_ptr<UR
     auto channel = std::make_shared<EventChannel>(std::move(delegateQueue), std::move(delegate));
     const auto name = threadName(configuration);
     const auto perHost = static_cast<long>(std::max(1, configuration.httpMaximumConnectionsPerHost));
-    m_core = std::make_shared<SessionCore>(std::move(configuration), std::move(temporary), randomToken(),
+    m_core = std::make_shared<SessionCore>(std::move(configuration), std::move(temporary), TransferFiles::makeToken(),
                                            std::move(channel), std::move(state));
     m_core->loop = std::make_unique<TransferLoop>(name, perHost);
 }

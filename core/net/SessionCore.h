@@ -17,7 +17,8 @@ namespace vorn::net {
 struct SessionCore {
     URLSessionConfiguration configuration;
     std::filesystem::path temporaryDirectory;
-    /// Distinguishes this session's body files from those of other sessions.
+    /// Distinguishes this session's body files from those of other sessions and names the
+    /// process that owns them (see TransferFiles.h).
     std::string fileToken;
     std::unique_ptr<TransferLoop> loop;
     std::shared_ptr<EventChannel> events;

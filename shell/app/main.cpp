@@ -1,6 +1,8 @@
 // The program: the launch sequence, the main window, and a clean way out on closing
 // the window, SIGTERM or SIGINT.
 #include "core/app/AppDelegate.h"
+#include "core/downloads/DatabaseDownloadTaskStore.h"
+#include "core/downloads/DownloadManager.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
@@ -19,8 +21,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// How long the work before quitting (pausing and saving downloads) may take.
-constexpr auto QUIT_DEADLINE = 5s;
+/// How long the downloads may take to pause before they are saved.
+constexpr auto PAUSE_DEADLINE = 5s;
+/// How long the work before quitting (pausing and saving downloads) may take in all.
+constexpr auto QUIT_DEADLINE = 10s;
 
 /// What the launch works with. The download manager, the music player and Wi-Fi
 /// sharing put their hand-overs here, and the download manager its work before
@@ -30,10 +34,15 @@ vorn::AppServices applicationServices() {
     services.setProgressOverlayDarkStyle = [] {
         vorn::shell::setDefaultProgressOverlayStyle(vorn::shell::ProgressOverlayStyle::dark);
     };
-    services.restoreDownloads = [] {};
+    services.restoreDownloads = [] {
+        vorn::DownloadTaskStore::install(std::make_shared<vorn::DatabaseDownloadTaskStore>());
+        vorn::DownloadManager::shared()->restoreDownloads();
+    };
     services.setupRemoteCommands = [] {};
     services.startNetworkHelper = [] {};
-    services.beforeQuit = [](std::function<void()> done) { done(); };
+    services.beforeQuit = [](std::function<void()> done) {
+        vorn::DownloadManager::shared()->prepareToQuit(PAUSE_DEADLINE, std::move(done));
+    };
     return services;
 }
 
@@ -80,6 +89,8 @@ int main(int argc, char* argv[]) {
     if (const auto& analytics = delegate->services().productAnalytics) {
         analytics->flush();
     }
+    // Record writes still queued when the deadline ended the loop are not dropped.
+    vorn::DownloadManager::shared()->waitUntilSavesWritten();
     vorn::AlertPresenter::install(nullptr);
     vorn::Queue::shutdown();
     return status;

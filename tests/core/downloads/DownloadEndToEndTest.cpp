@@ -1,15 +1,15 @@
 // Whole downloads of a 200 MB file from nginx on 127.0.0.1, checked by SHA-256.
 #include "EngineTestSupport.h"
-#include "Sha256.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/Settings.h"
 #include "tests/support/NginxServer.h"
+#include "tests/support/NoiseFile.h"
+#include "tests/support/Sha256.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <sstream>
 #include <random>
 #include <unistd.h>
@@ -26,30 +26,6 @@ constexpr long RATE = 4'000'000;
 // The source file is made once and kept here for every later test process and run; each
 // test's server, downloads and pieces live in a folder of its own below it, removed after.
 const fs::path SHARED = "/dev/shm/vorn-e2e";
-
-// Writes `size` bytes of reproducible noise to `path` (through a temporary name, so that
-// test processes running at once never see half a file).
-void writeNoise(const fs::path& path, std::int64_t size, std::uint64_t seed) {
-    const auto temporary = path.string() + ".tmp-" + std::to_string(getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0);
-    std::vector<std::uint64_t> block(1 << 17);
-    std::uint64_t state = seed;
-    for (std::int64_t written = 0; written < size;) {
-        for (auto& word : block) {
-            state += 0x9e3779b97f4a7c15ULL;
-            std::uint64_t mixed = state;
-            mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9ULL;
-            mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebULL;
-            word = mixed ^ (mixed >> 31);
-        }
-        const auto bytes = static_cast<std::size_t>(std::min<std::int64_t>(size - written, 8 * 131072));
-        ASSERT_EQ(::write(fd, block.data(), bytes), static_cast<ssize_t>(bytes));
-        written += static_cast<std::int64_t>(bytes);
-    }
-    ::close(fd);
-    fs::rename(temporary, path);
-}
 
 // The parent process id of `pid`, from /proc; -1 when it is gone.
 pid_t parentOf(pid_t pid) {
@@ -95,10 +71,7 @@ protected:
     void SetUp() override {
         fs::create_directories(SHARED);
         source = SHARED / "source-200MB-1.bin";
-        std::error_code error;
-        if (fs::file_size(source, error) != static_cast<std::uintmax_t>(FILE_SIZE)) {
-            writeNoise(source, FILE_SIZE, 1);
-        }
+        test::ensureNoiseFile(source, FILE_SIZE, 1);
         sourceHash = test::sha256OfFile(source);
         run = SHARED / ("run-" + std::to_string(getpid()));
         fs::remove_all(run);
@@ -221,7 +194,7 @@ TEST_F(DownloadEndToEndTest, AFileReplacedBetweenPauseAndResumeGivesTheNewFile) 
     ASSERT_TRUE(waitUntilSettledPaused(*task));
 
     const auto replacement = run / "replacement.bin";
-    writeNoise(replacement, FILE_SIZE, 2);
+    test::writeNoiseFile(replacement, FILE_SIZE, 2);
     fs::last_write_time(replacement, fs::last_write_time(served) + 100s);
     fs::rename(replacement, served);
     const auto newHash = test::sha256OfFile(served);

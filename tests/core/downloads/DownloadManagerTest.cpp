@@ -15,13 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::EngineHarness;
-
-net::HTTPURLResponse rangedAnswer(std::int64_t length) {
-    net::HTTPURLResponse response;
-    response.statusCode = 200;
-    response.headers = {{"Accept-Ranges", "bytes"}, {"Content-Length", std::to_string(length)}, {"ETag", "\"a\""}};
-    return response;
-}
+using test::rangedAnswer;
 
 class DownloadManagerTest : public testing::Test {
 protected:

@@ -112,6 +112,13 @@ std::shared_ptr<DownloadTask> EngineHarness::task(std::int64_t id) const {
     return found == manager->downloadTasks.end() ? nullptr : found->second;
 }
 
+net::HTTPURLResponse rangedAnswer(std::int64_t length) {
+    net::HTTPURLResponse response;
+    response.statusCode = 200;
+    response.headers = {{"Accept-Ranges", "bytes"}, {"Content-Length", std::to_string(length)}, {"ETag", "\"a\""}};
+    return response;
+}
+
 bool waitForStatus(const DownloadTask& task, DownloadStatus status, std::chrono::milliseconds timeout) {
     return runUntil([&] { return task.status.value() == status; }, timeout);
 }

@@ -89,6 +89,9 @@ struct EngineHarness {
     [[nodiscard]] std::shared_ptr<DownloadTask> task(std::int64_t id) const;
 };
 
+/// The answer of a server that serves ranges of a file of `length` bytes, with a validator.
+net::HTTPURLResponse rangedAnswer(std::int64_t length);
+
 /// Runs the main loop until `task` has `status`; false after `timeout`.
 bool waitForStatus(const DownloadTask& task, DownloadStatus status,
                    std::chrono::milliseconds timeout = std::chrono::seconds(20));

@@ -1,4 +1,4 @@
-#include "Sha256.h"
+#include "tests/support/Sha256.h"
 
 #include <array>
 #include <cstdint>

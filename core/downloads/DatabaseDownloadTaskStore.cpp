@@ -1,0 +1,23 @@
+#include "core/downloads/DatabaseDownloadTaskStore.h"
+
+namespace vorn {
+
+DatabaseDownloadTaskStore::DatabaseDownloadTaskStore(DatabasePtr database) : m_entries(std::move(database)) {}
+
+void DatabaseDownloadTaskStore::save(const DownloadEntry& entry) {
+    m_entries.save(entry);
+}
+
+void DatabaseDownloadTaskStore::deleteEntry(std::int64_t id, const std::string& creationToken) {
+    m_entries.remove(id, creationToken);
+}
+
+std::vector<DownloadEntry> DatabaseDownloadTaskStore::loadAll() {
+    return m_entries.all();
+}
+
+void DatabaseDownloadTaskStore::restoreFinished() {
+    m_entries.database()->excludeFromBackup();
+}
+
+} // namespace vorn

@@ -1,0 +1,382 @@
+// The headless driver against nginx on 127.0.0.1: downloads of twelve parts stopped the
+// ways a process stops (SIGTERM, SIGKILL, during the transfer or during the merge) and
+// started again in the same home, checked by SHA-256, by the records in the database and
+// by what the server was asked for.
+#include "core/downloads/DownloadEntryStore.h"
+#include "core/foundation/Paths.h"
+#include "tests/support/NginxServer.h"
+#include "tests/support/NoiseFile.h"
+#include "tests/support/Sha256.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+constexpr std::int64_t FILE_SIZE = 120LL * 1000 * 1000;
+// Per connection: twelve parts take about five seconds, so stops land mid-transfer.
+constexpr long RATE = 2'000'000;
+// The source file is made once and kept for later test processes and runs; each test's
+// server and home live in a folder of their own below it, removed after.
+const fs::path SHARED = "/dev/shm/vorn-e2e";
+
+/// One run of vorn-fetch: its stderr is read line by line while it runs, its stdout
+/// (the one result line) when it has ended.
+class FetchRun {
+public:
+    explicit FetchRun(const std::vector<std::string>& arguments) {
+        int out[2];
+        int err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipes";
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        const std::string program = VORN_FETCH_EXECUTABLE;
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const auto& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+        m_out = out[0];
+        m_err = err[0];
+    }
+    ~FetchRun() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            finish();
+        }
+        ::close(m_out);
+        ::close(m_err);
+    }
+    FetchRun(const FetchRun&) = delete;
+    FetchRun& operator=(const FetchRun&) = delete;
+
+    [[nodiscard]] pid_t pid() const { return m_pid; }
+
+    /// The first stderr line from now on that `matches`, or none when the run ended or
+    /// `timeout` passed first.
+    std::optional<std::string> waitForLine(const std::function<bool(const std::string&)>& matches,
+                                           std::chrono::milliseconds timeout = 60s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (true) {
+            while (m_next < m_lines.size()) {
+                const std::string& line = m_lines[m_next++];
+                if (matches(line)) {
+                    return line;
+                }
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left <= 0ms || !readErr(static_cast<int>(left.count()))) {
+                return std::nullopt;
+            }
+        }
+    }
+    /// The first line from now on that begins with `prefix`.
+    std::optional<std::string> waitForLineStartingWith(const std::string& prefix) {
+        return waitForLine([&](const std::string& line) { return line.starts_with(prefix); });
+    }
+    /// Waits for a progress line of at least `percent` and returns the bytes it counts.
+    std::optional<std::int64_t> waitForProgress(double percent) {
+        std::int64_t bytes = 0;
+        const auto line = waitForLine([&](const std::string& text) {
+            double shown = 0;
+            long long held = 0;
+            return std::sscanf(text.c_str(), "vorn-fetch: progress %lf%% (%lld", &shown, &held) == 2 &&
+                   shown >= percent && (bytes = held, true);
+        });
+        return line ? std::optional<std::int64_t>(bytes) : std::nullopt;
+    }
+
+    void signal(int number) const { ::kill(m_pid, number); }
+
+    /// Waits for the end; the exit code, or 128 + the signal that ended it.
+    int finish() {
+        if (m_pid <= 0) {
+            return m_exit;
+        }
+        while (readErr(-1)) {
+        }
+        std::string out;
+        char buffer[4096];
+        for (ssize_t count; (count = ::read(m_out, buffer, sizeof buffer)) > 0;) {
+            out.append(buffer, static_cast<std::size_t>(count));
+        }
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        m_result = Json::parse(out, nullptr, false);
+        m_stdout = out;
+        return m_exit;
+    }
+    /// The result line, parsed (a discarded value when stdout was not one JSON line).
+    [[nodiscard]] const Json& result() const { return m_result; }
+    [[nodiscard]] const std::string& stdoutText() const { return m_stdout; }
+    [[nodiscard]] std::string stderrText() const {
+        std::string text;
+        for (const auto& line : m_lines) {
+            text += line + "\n";
+        }
+        return text;
+    }
+
+private:
+    // Reads what stderr has within `timeoutMs` (-1: until something comes); false at its end.
+    bool readErr(int timeoutMs) {
+        pollfd entry{m_err, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, timeoutMs);
+        if (ready <= 0) {
+            return ready == 0;
+        }
+        char buffer[4096];
+        const ssize_t count = ::read(m_err, buffer, sizeof buffer);
+        if (count <= 0) {
+            return false;
+        }
+        m_partial.append(buffer, static_cast<std::size_t>(count));
+        for (auto end = m_partial.find('\n'); end != std::string::npos; end = m_partial.find('\n')) {
+            m_lines.push_back(m_partial.substr(0, end));
+            m_partial.erase(0, end + 1);
+        }
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    int m_exit = -1;
+    std::string m_partial;
+    std::vector<std::string> m_lines;
+    std::size_t m_next = 0;
+    Json m_result;
+    std::string m_stdout;
+};
+
+/// A ranged request that nginx answered: the first and last byte asked for.
+struct AskedRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+
+class FetchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::NginxServer::isAvailable()) << "nginx is installed by scripts/setup";
+        fs::create_directories(SHARED);
+        source = SHARED / "source-120MB-3.bin";
+        test::ensureNoiseFile(source, FILE_SIZE, 3);
+        sourceHash = test::sha256OfFile(source);
+        run = SHARED / ("fetch-" + std::to_string(getpid()));
+        fs::remove_all(run);
+        test::pointHomeAt(run / "home");
+        test::NginxServer::Options options;
+        options.root = run / "www";
+        options.serverConfig = "location /files/ { limit_rate " + std::to_string(RATE) + "; }";
+        fs::create_directories(options.root / "files");
+        fs::create_symlink(source, options.root / "files" / "big.bin");
+        nginx = std::make_unique<test::NginxServer>(options);
+        ASSERT_TRUE(nginx->isRunning());
+        url = nginx->url("/files/big.bin");
+        destination = Paths::documents() / "big.bin";
+    }
+
+    void TearDown() override {
+        nginx.reset();
+        std::error_code error;
+        fs::remove_all(run, error);
+    }
+
+    /// The sizes of the piece files in Caches, added up.
+    static std::int64_t piecesOnDisk() {
+        std::int64_t total = 0;
+        for (const auto& entry : fs::directory_iterator(Paths::caches())) {
+            if (entry.is_regular_file()) {
+                total += static_cast<std::int64_t>(entry.file_size());
+            }
+        }
+        return total;
+    }
+
+    /// The names of the transfer files in Caches.
+    static std::vector<std::string> transferFiles() {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (fs::directory_iterator entry(Paths::caches() / "transfers", error), end; !error && entry != end;
+             entry.increment(error)) {
+            names.push_back(entry->path().filename().string());
+        }
+        return names;
+    }
+
+    /// The ranged requests that nginx has logged so far.
+    std::vector<AskedRange> askedRanges() const {
+        std::vector<AskedRange> ranges;
+        std::istringstream log(nginx->accessLog());
+        for (std::string line; std::getline(log, line);) {
+            long long first = 0;
+            long long last = FILE_SIZE - 1;
+            const auto at = line.find("\"bytes=");
+            if (at == std::string::npos || std::sscanf(line.c_str() + at, "\"bytes=%lld-%lld\"", &first, &last) < 1) {
+                continue;
+            }
+            ranges.push_back({first, last});
+        }
+        return ranges;
+    }
+
+    /// The stored status of the download, as the database holds it now.
+    static std::optional<DownloadStatus> storedStatus() {
+        DownloadEntryStore records(Database::open(Paths::applicationSupport() / Database::FILE_NAME));
+        const auto record = records.first(1);
+        return record ? std::optional<DownloadStatus>(record->status()) : std::nullopt;
+    }
+
+    /// Lets `second` run to the end: the file is complete and right.
+    void expectCompleted(FetchRun& second) {
+        ASSERT_EQ(second.finish(), 0) << second.stderrText();
+        EXPECT_EQ(second.result().value("status", ""), "completed") << second.stdoutText();
+        EXPECT_EQ(second.result().value("path", ""), destination.string());
+        EXPECT_EQ(second.result().value("bytes", std::int64_t{0}), FILE_SIZE);
+        EXPECT_EQ(second.result().value("parts", 0), 12);
+        EXPECT_TRUE(second.result().contains("mergeSeconds"));
+        EXPECT_EQ(test::sha256OfFile(destination), sourceHash);
+    }
+
+    static std::string resumingLine(std::int64_t held) {
+        return "vorn-fetch: resuming download 1 (paused, " + std::to_string(held) + " of " + std::to_string(FILE_SIZE) +
+               " bytes held)";
+    }
+
+    fs::path source;
+    std::string sourceHash;
+    fs::path run;
+    std::unique_ptr<test::NginxServer> nginx;
+    std::string url;
+    fs::path destination;
+};
+
+TEST_F(FetchTest, ACleanQuitKeepsEveryReceivedByteAndTheNextRunAsksOnlyForTheRest) {
+    FetchRun first({"--parts", "12", url});
+    const auto shown = first.waitForProgress(40);
+    ASSERT_TRUE(shown) << first.stderrText();
+    first.signal(SIGTERM);
+    ASSERT_EQ(first.finish(), 143) << first.stderrText();
+    ASSERT_EQ(first.result().value("status", ""), "paused") << first.stdoutText();
+    const auto held = first.result().value("bytes", std::int64_t{0});
+    // Everything received is in the pieces, at least what was shown before the signal.
+    EXPECT_GE(held, *shown);
+    EXPECT_EQ(piecesOnDisk(), held);
+    EXPECT_EQ(storedStatus(), DownloadStatus::paused);
+    const std::size_t askedBefore = askedRanges().size();
+
+    FetchRun second({url});
+    ASSERT_TRUE(second.waitForLine([&](const std::string& line) { return line == resumingLine(held); }))
+        << second.stderrText();
+    expectCompleted(second);
+    // The second run asked for exactly the bytes the pieces did not hold.
+    const auto ranges = askedRanges();
+    std::int64_t asked = 0;
+    for (std::size_t index = askedBefore; index < ranges.size(); ++index) {
+        asked += ranges[index].last - ranges[index].first + 1;
+    }
+    EXPECT_EQ(asked, FILE_SIZE - held);
+}
+
+TEST_F(FetchTest, AKilledRunComesBackPausedWithItsPiecesCountedAndItsLeftoversGone) {
+    // A quit at about 20 % leaves pieces; the kill at about 40 % loses only what came after.
+    FetchRun first({"--parts", "12", url});
+    ASSERT_TRUE(first.waitForProgress(20)) << first.stderrText();
+    first.signal(SIGTERM);
+    ASSERT_EQ(first.finish(), 143) << first.stderrText();
+    const auto kept = first.result().value("bytes", std::int64_t{0});
+
+    FetchRun second({url});
+    ASSERT_TRUE(second.waitForLine([&](const std::string& line) { return line == resumingLine(kept); }))
+        << second.stderrText();
+    ASSERT_TRUE(second.waitForProgress(40)) << second.stderrText();
+    const std::string killedToken = "-" + std::to_string(second.pid()) + ".";
+    second.signal(SIGKILL);
+    ASSERT_EQ(second.finish(), 128 + SIGKILL);
+    EXPECT_EQ(storedStatus(), DownloadStatus::active);
+    const auto left = transferFiles();
+    EXPECT_FALSE(left.empty()) << "the killed run's transfers leave their bodies behind";
+    EXPECT_EQ(piecesOnDisk(), kept);
+
+    FetchRun third({url});
+    ASSERT_TRUE(third.waitForLine([&](const std::string& line) { return line == resumingLine(kept); }))
+        << third.stderrText();
+    for (const auto& name : transferFiles()) {
+        EXPECT_EQ(name.find(killedToken), std::string::npos) << name << " was left by the killed run";
+    }
+    expectCompleted(third);
+}
+
+TEST_F(FetchTest, AQuitDuringTheMergeEndsWithTheWholeFile) {
+    FetchRun first({"--parts", "12", url});
+    ASSERT_TRUE(first.waitForLineStartingWith("vorn-fetch: status finishing")) << first.stderrText();
+    first.signal(SIGTERM);
+    const int exit = first.finish();
+    // The merge usually outlasts the signal's way; if it was quicker, the run simply ended.
+    RecordProperty("quitDuringMerge", exit == 143 ? "yes" : "no");
+    ASSERT_TRUE(exit == 143 || exit == 0) << first.stderrText();
+    EXPECT_EQ(first.result().value("status", ""), "completed") << first.stdoutText();
+    EXPECT_EQ(storedStatus(), DownloadStatus::completed);
+    EXPECT_EQ(test::sha256OfFile(destination), sourceHash);
+}
+
+TEST_F(FetchTest, AMergeCutOffByAKillIsFinishedByTheNextRunWithoutFetchingAgain) {
+    FetchRun first({"--parts", "12", url});
+    ASSERT_TRUE(first.waitForLineStartingWith("vorn-fetch: status finishing")) << first.stderrText();
+    first.signal(SIGKILL);
+    ASSERT_EQ(first.finish(), 128 + SIGKILL);
+    const std::size_t askedBefore = askedRanges().size();
+    if (storedStatus() == DownloadStatus::completed) {
+        RecordProperty("killDuringMerge", "no");
+        EXPECT_EQ(test::sha256OfFile(destination), sourceHash);
+        return;
+    }
+
+    FetchRun second({url});
+    ASSERT_TRUE(second.waitForLineStartingWith("vorn-fetch: resuming download 1 (paused, ")) << second.stderrText();
+    expectCompleted(second);
+    EXPECT_EQ(askedRanges().size(), askedBefore) << "no byte is fetched twice";
+}
+
+TEST_F(FetchTest, AMissingFileEndsWithTheFailLineAndItsReason) {
+    FetchRun missing({nginx->url("/files/missing.bin")});
+    ASSERT_EQ(missing.finish(), 1) << missing.stderrText();
+    EXPECT_EQ(missing.result().value("status", ""), "fail") << missing.stdoutText();
+    EXPECT_NE(missing.result().value("reason", "").find("404"), std::string::npos) << missing.stdoutText();
+}
+
+} // namespace
+} // namespace vorn
