@@ -4,8 +4,10 @@
 #include "shell/app/Theme.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -56,8 +58,14 @@ MainTabViewController::MainTabViewController(QWidget* parent)
     setObjectName(QStringLiteral("mainTabController"));
     setWindowTitle(QStringLiteral("Vorn"));
     setWindowIcon(Icons::tinted("arrow.down.circle", Theme::systemOrange()));
-    resize(1100, 720);
-    setMinimumSize(640, 480);
+    // The preferred size, made smaller where the screen is smaller, so that the bar
+    // buttons at the right edge are never off screen.
+    QSize size(1100, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableSize());
+    }
+    setMinimumSize(QSize(640, 480).boundedTo(size));
+    resize(size);
 
     m_tabs->setDocumentMode(true);
     m_tabs->setUsesScrollButtons(false);
