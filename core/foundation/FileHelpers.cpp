@@ -263,6 +263,7 @@ tl::expected<void, FileError> appendFileContents(const std::filesystem::path& so
 
     BlockCopier copier(input.get(), output.get(), blockSize);
     bool anyBytes = false;
+    off_t blockStart = std::max<off_t>(formerLength, 0);
     while (true) {
         const auto moved = copier.copyBlock();
         if (!moved) {
@@ -271,6 +272,11 @@ tl::expected<void, FileError> appendFileContents(const std::filesystem::path& so
         if (*moved == 0) {
             break;
         }
+        // Starts writing the block to the disk now, so that the flush below waits only for
+        // the last blocks instead of the whole source (a hint: errors show at the flush).
+        [[maybe_unused]] const int hinted =
+            ::sync_file_range(output.get(), blockStart, static_cast<off_t>(*moved), SYNC_FILE_RANGE_WRITE);
+        blockStart += static_cast<off_t>(*moved);
         anyBytes = true;
         runningCount += static_cast<std::int64_t>(*moved);
         report();

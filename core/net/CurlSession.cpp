@@ -4,11 +4,24 @@
 #include "core/net/CurlShared.h"
 #include "core/net/TransferFiles.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace vorn::net {
 namespace {
 
+constexpr int MOST_NETWORK_THREADS = 4;
+
 std::string threadName(const URLSessionConfiguration& configuration) {
-    return configuration.identifier ? "net-background" : "net-session";
+    return configuration.identifier ? "net-backgrnd" : "net-session";
+}
+
+std::size_t networkThreads(const URLSessionConfiguration& configuration) {
+    if (configuration.networkThreads) {
+        return static_cast<std::size_t>(std::max(1, *configuration.networkThreads));
+    }
+    const auto hardware = static_cast<int>(std::thread::hardware_concurrency());
+    return static_cast<std::size_t>(std::clamp(hardware, 1, MOST_NETWORK_THREADS));
 }
 
 } // namespace
@@ -31,10 +44,11 @@ CurlSession::CurlSession(URLSessionConfiguration configuration, std::weak_ptr<UR
     auto state = configuration.stateDirectory.value_or(Paths::applicationSupport());
     auto channel = std::make_shared<EventChannel>(std::move(delegateQueue), std::move(delegate));
     const auto name = threadName(configuration);
+    const auto threads = networkThreads(configuration);
     const auto perHost = static_cast<long>(std::max(1, configuration.httpMaximumConnectionsPerHost));
     m_core = std::make_shared<SessionCore>(std::move(configuration), std::move(temporary), TransferFiles::makeToken(),
                                            std::move(channel), std::move(state));
-    m_core->loop = std::make_unique<TransferLoop>(name, perHost);
+    m_core->loops = std::make_unique<TransferLoopSet>(name, threads, perHost);
 }
 
 CurlSession::~CurlSession() {
@@ -111,12 +125,10 @@ void CurlSession::invalidateAndCancel() {
         }
         m_tasks.clear();
     }
-    m_core->loop->post([tasks = std::move(tasks)] {
-        for (const auto& task : tasks) {
-            task->abandon();
-        }
-    });
-    m_core->loop->stop();
+    for (const auto& task : tasks) {
+        task->abandonOnItsLoop();
+    }
+    m_core->loops->stop();
 }
 
 } // namespace vorn::net

@@ -10,7 +10,8 @@
 
 namespace vorn::net {
 
-/// `URLSession` over libcurl: one network thread with one multi handle per session.
+/// `URLSession` over libcurl: a few network threads per session, each with its own multi
+/// handle (TransferLoopSet).
 /// Any thread; events arrive on the delegate queue.
 class CurlSession final : public URLSession {
 public:

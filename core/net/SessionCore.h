@@ -2,7 +2,7 @@
 
 #include "core/net/EventChannel.h"
 #include "core/net/TaskIdentifierStore.h"
-#include "core/net/TransferLoop.h"
+#include "core/net/TransferLoopSet.h"
 #include "core/net/URLSession.h"
 
 #include <filesystem>
@@ -11,7 +11,7 @@
 
 namespace vorn::net {
 
-/// What a session's tasks share with it: the configuration, the network thread, the
+/// What a session's tasks share with it: the configuration, the network threads, the
 /// channel to the delegate and the folder for body files. Immutable after creation, apart
 /// from the thread-safe parts it holds; any thread.
 struct SessionCore {
@@ -20,7 +20,7 @@ struct SessionCore {
     /// Distinguishes this session's body files from those of other sessions and names the
     /// process that owns them (see TransferFiles.h).
     std::string fileToken;
-    std::unique_ptr<TransferLoop> loop;
+    std::unique_ptr<TransferLoopSet> loops;
     std::shared_ptr<EventChannel> events;
     TaskIdentifierStore identifiers;
 

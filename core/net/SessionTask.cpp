@@ -55,6 +55,24 @@ SessionTask::~SessionTask() {
     // The loop holds every task whose handle is in the multi handle, so none is here.
     releaseTransfer();
     deleteFile();
+    releaseLoop();
+}
+
+TransferLoop& SessionTask::loop() {
+    std::call_once(m_loopGiven, [this] {
+        m_loopIndex = m_core->loops->assign();
+        m_hasLoop = true;
+    });
+    return m_core->loops->at(m_loopIndex);
+}
+
+void SessionTask::releaseLoop() {
+    // Counted once it has a loop, until it has finished; the least busy loop takes the
+    // next transfer.
+    if (m_hasLoop && !m_loopReleased) {
+        m_loopReleased = true;
+        m_core->loops->release(m_loopIndex);
+    }
 }
 
 TaskState SessionTask::state() const {
@@ -96,7 +114,7 @@ void SessionTask::resume() {
             m_state = TaskState::running;
         }
     });
-    m_core->loop->post([self = shared_from_this()] { self->start(); });
+    loop().post([self = shared_from_this()] { self->start(); });
 }
 
 void SessionTask::cancel() {
@@ -105,7 +123,7 @@ void SessionTask::cancel() {
             m_state = TaskState::canceling;
         }
     });
-    m_core->loop->post([self = shared_from_this()] {
+    loop().post([self = shared_from_this()] {
         if (!self->m_finished) {
             self->stopTransfer();
             self->deleteFile();
@@ -121,9 +139,9 @@ void SessionTask::stopProducingResumeData(std::function<void(std::optional<Resum
         }
     });
     // The completion is shared so that it still runs, with nothing, when the session has
-    // already stopped its network thread.
+    // already stopped its network threads.
     auto once = std::make_shared<std::function<void(std::optional<ResumeData>)>>(std::move(completion));
-    const bool posted = m_core->loop->post([self = shared_from_this(), once] {
+    const bool posted = loop().post([self = shared_from_this(), once] {
         auto answer = std::move(*once);
         if (self->m_finished) {
             // What there is: the bytes a failed transfer left, while they still exist.
@@ -146,6 +164,12 @@ void SessionTask::stopProducingResumeData(std::function<void(std::optional<Resum
     }
 }
 
+void SessionTask::abandonOnItsLoop() {
+    loop().post([self = shared_from_this()] { self->abandon(); });
+}
+
+// Network thread from here on.
+
 void SessionTask::abandon() {
     if (m_finished) {
         return;
@@ -153,20 +177,19 @@ void SessionTask::abandon() {
     stopTransfer();
     deleteFile();
     m_finished = true;
+    releaseLoop();
     setSnapshot([this] {
         m_state = TaskState::completed;
         m_error = makeURLError(URLError::Code::cancelled);
     });
 }
 
-// Network thread from here on.
-
 void SessionTask::start() {
     if (m_finished || m_running) {
         return;
     }
     if (m_retryTimer != 0) {
-        m_core->loop->cancelTimer(m_retryTimer);
+        loop().cancelTimer(m_retryTimer);
         m_retryTimer = 0;
     }
     if (const auto problem = RequestCheck::problem(m_request)) {
@@ -186,7 +209,7 @@ void SessionTask::start() {
         complete(std::move(*failure));
         return;
     }
-    m_running = m_core->loop->add(m_easy, [self = shared_from_this()](CURLcode result) { self->onDone(result); });
+    m_running = loop().add(m_easy, [self = shared_from_this()](CURLcode result) { self->onDone(result); });
     if (!m_running) {
         releaseTransfer();
         complete(makeURLError(URLError::Code::unknown));
@@ -256,7 +279,7 @@ void SessionTask::waitForConnectivity() {
     const auto& config = m_core->configuration;
     m_backoff =
         m_backoff.count() == 0 ? config.connectivityRetryMin : std::min(m_backoff * 2, config.connectivityRetryMax);
-    m_retryTimer = m_core->loop->schedule(m_backoff, [self = shared_from_this()] {
+    m_retryTimer = loop().schedule(m_backoff, [self = shared_from_this()] {
         self->m_retryTimer = 0;
         self->start();
     });
@@ -264,11 +287,11 @@ void SessionTask::waitForConnectivity() {
 
 void SessionTask::stopTransfer() {
     if (m_running) {
-        m_core->loop->remove(m_easy);
+        loop().remove(m_easy);
         m_running = false;
     }
     if (m_retryTimer != 0) {
-        m_core->loop->cancelTimer(m_retryTimer);
+        loop().cancelTimer(m_retryTimer);
         m_retryTimer = 0;
     }
     releaseTransfer();
@@ -359,6 +382,7 @@ void SessionTask::completeDownload() {
 
 void SessionTask::complete(std::optional<URLError> error) {
     m_finished = true;
+    releaseLoop();
     if (m_kind == Kind::download) {
         reportProgress();
     }
@@ -440,7 +464,7 @@ bool SessionTask::acceptFinalHeaders() {
     if (m_kind == Kind::data) {
         m_decision = Decision::pending;
         auto answer = [self = shared_from_this()](ResponseDisposition disposition) {
-            self->m_core->loop->post([self, disposition] { self->decide(disposition); });
+            self->loop().post([self, disposition] { self->decide(disposition); });
         };
         m_core->events->deliver(
             [task = asDataTask(), response, answer](URLSessionDelegate& delegate, URLSession& session) {

@@ -20,7 +20,8 @@ namespace vorn::net {
 
 /// One transfer over libcurl, shared by data and download transfers. Its public members
 /// may be called from any thread: they read a snapshot under a lock, or hand the work to
-/// the session's network thread. Everything below "network thread" is touched only there.
+/// its network thread: the one of the session's loops that it is given when it is first
+/// resumed or stopped, and keeps. Everything below "network thread" is touched only there.
 class SessionTask : public virtual URLSessionTask, public std::enable_shared_from_this<SessionTask> {
 public:
     enum class Kind { data, download };
@@ -42,8 +43,9 @@ public:
 
     [[nodiscard]] Kind kind() const { return m_kind; }
 
-    /// Network thread: stops without a delegate event (the session is being invalidated).
-    void abandon();
+    /// Any thread: stops on its network thread without a delegate event (the session is
+    /// being invalidated and stops its loops after this).
+    void abandonOnItsLoop();
 
 protected:
     /// Any thread: the work of `URLSessionDownloadTask::cancelByProducingResumeData`.
@@ -53,13 +55,18 @@ private:
     using Clock = std::chrono::steady_clock;
     enum class Decision { none, pending, allowed, cancelled };
 
+    /// Any thread: this transfer's loop, given on the first call.
+    [[nodiscard]] TransferLoop& loop();
+
     // Network thread.
+    void abandon();
     void start();
     [[nodiscard]] std::optional<URLError> configureTransfer();
     void waitForConnectivity();
     void onDone(CURLcode result);
     void completeDownload();
     void complete(std::optional<URLError> error);
+    void releaseLoop();
     void stopTransfer();
     void releaseTransfer();
     void decide(ResponseDisposition disposition);
@@ -91,6 +98,11 @@ private:
     std::optional<HTTPURLResponse> m_response;
     std::optional<URLError> m_error;
     bool m_answersRange = false;
+
+    std::once_flag m_loopGiven;
+    std::size_t m_loopIndex = 0; // written once, under m_loopGiven
+    bool m_hasLoop = false;      // written once, under m_loopGiven
+    bool m_loopReleased = false; // network thread, then the destructor
 
     // Network thread.
     bool m_finished = false;

@@ -10,7 +10,7 @@
 
 namespace vorn::net {
 
-/// The network thread of one session: one libcurl multi handle, driven by
+/// One network thread of a session (see TransferLoopSet): one libcurl multi handle, driven by
 /// `curl_multi_poll`, which sleeps until a socket is ready, a timer is due, or another
 /// thread hands work over with `post` (that wakes the poll). `post` and `stop` may be
 /// called from any thread; every other member only on the loop's own thread (from work

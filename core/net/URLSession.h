@@ -167,7 +167,12 @@ public:
 struct URLSessionConfiguration {
     /// Set for the background session ("com.quillmarsh.glimmerquill.background").
     std::optional<std::string> identifier;
+    /// Counted across all of the session's network threads.
     int httpMaximumConnectionsPerHost = 6;
+    /// How many network threads the session spreads its transfers over; none: as many as
+    /// the machine has hardware threads, four at most. Never more than
+    /// `httpMaximumConnectionsPerHost`.
+    std::optional<int> networkThreads;
     /// A transfer that cannot connect waits and tries again with back-off instead of failing.
     bool waitsForConnectivity = false;
     bool isDiscretionary = false;
@@ -181,8 +186,10 @@ struct URLSessionConfiguration {
     std::optional<std::filesystem::path> stateDirectory;
 };
 
-/// A set of transfers sharing a configuration. All transfers run on the session's own
-/// network thread; delegate callbacks are delivered, in order, on `delegateQueue`.
+/// A set of transfers sharing a configuration. Transfers run on the session's own network
+/// threads (see `URLSessionConfiguration::networkThreads`); each transfer stays on one of
+/// them from `resume` to its end. Delegate callbacks are delivered on `delegateQueue`, in
+/// order for each transfer (events of different transfers may interleave).
 class URLSession : public std::enable_shared_from_this<URLSession> {
 public:
     virtual ~URLSession() = default;
@@ -205,7 +212,7 @@ public:
     /// events; they follow the answer in order.
     virtual void getTasks(std::function<void(std::vector<std::shared_ptr<URLSessionDownloadTask>>)> completion) = 0;
 
-    /// Cancels every transfer and stops the network thread; no delegate callback starts
+    /// Cancels every transfer and stops the network threads; no delegate callback starts
     /// after it returns (the completions of `cancelByProducingResumeData` and `getTasks`
     /// still run, once each).
     virtual void invalidateAndCancel() = 0;

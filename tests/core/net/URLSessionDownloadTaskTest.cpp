@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace vorn::net {
@@ -325,6 +326,50 @@ TEST_F(URLSessionDownloadTaskTest, WifiOnlyTransferWaitsWhileOnlyMeteredNetworks
     ASSERT_TRUE(delegate->waitForCompletion(*held));
     EXPECT_FALSE(delegate->completionError(held->taskIdentifier()));
     EXPECT_EQ(server.requestCount("/file"), 1U);
+}
+
+TEST_F(URLSessionDownloadTaskTest, ConnectionLimitPerHostHoldsAcrossNetworkThreadsAndEachTransferKeepsItsOrder) {
+    auto configuration = test::testConfiguration(true);
+    configuration.httpMaximumConnectionsPerHost = 2;
+    configuration.networkThreads = 4;
+    auto limited = URLSession::make(configuration, delegate, Queue::main());
+    const auto body = patternBody(300000);
+    server.route("/file.bin", server.serveBytes(body, Options().stallingAfter(10)));
+    std::vector<std::shared_ptr<URLSessionDownloadTask>> tasks;
+    for (int i = 0; i < 5; ++i) {
+        tasks.push_back(limited->downloadTask(makeRequest(server.url("/file.bin"))));
+        tasks.back()->resume();
+    }
+    ASSERT_TRUE(runUntil([&] { return server.requests().size() >= 2; }));
+    // The stalled answers hold both connections; no other transfer may open a third.
+    runUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(server.requests().size(), 2U);
+
+    ASSERT_TRUE(runUntil(
+        [&] {
+            server.releaseStalls(); // answers that came in since stall again
+            return std::all_of(tasks.begin(), tasks.end(),
+                               [&](const auto& task) { return delegate->completed(task->taskIdentifier()); });
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(server.requests().size(), 5U);
+    for (const auto& task : tasks) {
+        const auto events = delegate->of(task->taskIdentifier());
+        ASSERT_GE(events.size(), 3U);
+        EXPECT_EQ(events.front().kind, Kind::downloadResponse);
+        std::int64_t total = 0;
+        for (std::size_t i = 1; i + 2 < events.size(); ++i) {
+            EXPECT_EQ(events[i].kind, Kind::write);
+            EXPECT_GT(events[i].total, total);
+            total = events[i].total;
+        }
+        EXPECT_EQ(events[events.size() - 2].kind, Kind::finish);
+        EXPECT_EQ(events[events.size() - 2].bytes, body);
+        EXPECT_EQ(events.back().kind, Kind::complete);
+        EXPECT_FALSE(events.back().error);
+        EXPECT_TRUE(std::all_of(events.begin(), events.end(), [](const auto& event) { return event.onDelegateQueue; }));
+    }
+    limited->invalidateAndCancel();
 }
 
 TEST_F(URLSessionDownloadTaskTest, IdentifiersNeverRepeatAcrossRebuiltSessions) {
