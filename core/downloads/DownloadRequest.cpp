@@ -2,6 +2,7 @@
 
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/FileHelpers.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 
@@ -11,12 +12,6 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::int64_t fileSizeOrZero(const fs::path& path) {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
-}
 
 void removeQuietly(const fs::path& path) {
     std::error_code error;
@@ -252,7 +247,7 @@ void DownloadRequest::showHeld(std::int64_t written) {
 void DownloadRequest::updateBytesOnDisk() {
     std::int64_t total = 0;
     for (std::int64_t k = 0; k <= subIndex; ++k) {
-        total += fileSizeOrZero(piecePath(k));
+        total += fileSizeInBytes(piecePath(k));
     }
     bytesOnDisk.accept(total);
 }
