@@ -7,11 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     vorn::RunLoop::installAsMain();
     int status = 0;
     {
+        // Every temporary folder of this process and of its death-test children lies
+        // below this one: a child that ends through a fatal error skips its destructors,
+        // and what it made is removed with this folder.
+        vorn::test::TemporaryDirectory root;
+        setenv("TMPDIR", root.path().c_str(), 1);
         vorn::test::TemporaryDirectory home;
         vorn::test::pointHomeAt(home.path());
         status = RUN_ALL_TESTS();
