@@ -53,10 +53,24 @@ std::vector<fs::path> DownloadRequest::piecePaths() const {
     return paths;
 }
 
+bool DownloadRequest::adoptPiecesPastCounter() {
+    const std::int64_t before = subIndex;
+    const auto holdsBytes = [](const fs::path& piece) {
+        std::error_code error;
+        return fs::is_regular_file(piece, error) && fs::file_size(piece, error) > 0 && !error;
+    };
+    while (holdsBytes(piecePath(subIndex))) {
+        ++subIndex;
+    }
+    return subIndex != before;
+}
+
 void DownloadRequest::start(bool skipDiskCheck) {
     status.accept(DownloadRequestStatus::active);
+    // The piece the transfer fills must not hold bytes already: the body would replace them.
+    const bool adopted = adoptPiecesPastCounter();
     log("Starting download with destination: " + piecePath(subIndex).string());
-    if (!skipDiskCheck) {
+    if (!skipDiskCheck || adopted) {
         updateBytesOnDisk();
     }
     const std::int64_t onDisk = bytesOnDisk.value();
@@ -93,9 +107,14 @@ void DownloadRequest::start(bool skipDiskCheck) {
 }
 
 bool DownloadRequest::startUnlessComplete() {
+    adoptPiecesPastCounter();
     updateBytesOnDisk();
     const std::int64_t onDisk = bytesOnDisk.value();
     if (totalBytesExpected && *totalBytesExpected > 0 && onDisk == *totalBytesExpected) {
+        // The merge takes the pieces 0 … subIndex: the counter names the last piece there is.
+        if (subIndex > 0 && !fs::exists(piecePath(subIndex))) {
+            --subIndex;
+        }
         log("Download completed.");
         bytesWritten.accept(onDisk);
         progress.accept(1);
@@ -254,6 +273,11 @@ void DownloadRequest::updateBytesOnDisk() {
 
 void DownloadRequest::deleteChunkFiles() {
     for (std::int64_t k = 0; k <= subIndex; ++k) {
+        removeQuietly(piecePath(k));
+    }
+    // Pieces past the counter (stored after the record was last written) go too, so
+    // that a later plan of this part never mistakes them for its own.
+    for (std::int64_t k = subIndex + 1; fs::exists(piecePath(k)); ++k) {
         removeQuietly(piecePath(k));
     }
     bytesOnDisk.accept(0);

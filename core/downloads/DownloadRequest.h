@@ -98,7 +98,7 @@ public:
     /// Starts a transfer for the rest of the range (recounting the pieces first unless
     /// `skipDiskCheck`).
     void start(bool skipDiskCheck);
-    /// Deletes the pieces 0 … subIndex; subIndex is left to the caller.
+    /// Deletes the pieces 0 … subIndex and any stored past it; subIndex is left to the caller.
     void deleteChunkFiles();
     /// The completion of a session move: starts the part on its new session.
     void restartAfterSessionSwitch();
@@ -106,6 +106,10 @@ public:
     /// Starts the part unless its pieces already hold its whole range, in which case it
     /// is marked completed without a transfer. True when it was found complete.
     bool startUnlessComplete();
+    /// A pause may have stored pieces after the download's record was last written, and
+    /// the program may have stopped before the next save: the restored counter then names
+    /// a piece that holds bytes. Moves the counter past such pieces; true when it moved.
+    bool adoptPiecesPastCounter();
     /// A transfer that ended with a transport error left these bytes: they become a piece.
     void keepReceivedBytes(const net::ResumeData& resumeData);
     /// The running transfer brings the whole file again (a 200 to a ranged request of a

@@ -144,14 +144,14 @@ void DownloadTask::whenNoPartIsPausing(std::function<void()> continuation) {
 }
 
 void DownloadTask::partPauseSettled() {
-    if (m_afterPauses.empty()) {
-        return;
-    }
     const bool pausing = std::any_of(downloadRequests.begin(), downloadRequests.end(),
                                      [](const auto& part) { return part->isPausing.get(); });
     if (pausing) {
         return;
     }
+    // The pauses stored their pieces after the status change was saved: the record must
+    // name them, or a stop before the next save would restore stale piece counters.
+    save();
     auto continuations = std::exchange(m_afterPauses, {});
     for (auto& continuation : continuations) {
         continuation();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vorn {
 namespace {
 
@@ -432,6 +434,55 @@ TEST_F(DownloadTaskTest, ARelaunchedDownloadDoesNotFetchCompletedPartsAgain) {
     task->connect();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
     EXPECT_EQ(rangesAsked(), std::vector<std::string>{"bytes=101001-200000"});
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
+TEST_F(DownloadTaskTest, ThePiecesAPauseStoresAreSavedOnceTheyAreStored) {
+    Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{1});
+    serve(paced(body, 100'000));
+    auto task = start();
+    ASSERT_TRUE(waitUntilHolding(*task, 20'000));
+    task->pause();
+    ASSERT_TRUE(waitUntilPaused(*task));
+    const auto& part = *task->downloadRequests[0];
+    ASSERT_EQ(part.subIndex, 1);
+    // The save of the status change ran before the piece existed; a later one names it.
+    EXPECT_TRUE(test::runUntil([&] {
+        const auto writes = engine->store->writes();
+        return !writes.empty() && !writes.back().deletion && writes.back().entry.requests.size() == 1 &&
+               writes.back().entry.requests[0].subChunkIndex == 1 &&
+               writes.back().entry.requests[0].bytesOnDisk == part.bytesOnDisk.value();
+    }));
+}
+
+TEST_F(DownloadTaskTest, PiecesStoredAfterTheRecordWasWrittenAreKeptNotOverwritten) {
+    // A pause stores its pieces after the status change was saved; a stop before the next
+    // save leaves records whose piece counters name pieces that hold bytes.
+    DownloadEntry record;
+    record.id = 5;
+    record.url = server.url("/files/data.bin");
+    record.filename = "data.bin";
+    record.savePath = "/data.bin";
+    record.chunks = 3;
+    record.contentLength = 300'000;
+    record.setStatus(DownloadStatus::paused);
+    record.requests.resize(3);
+    // Part 0 is whole in two pieces, part 1 holds 1,500 bytes in two pieces, part 2 holds
+    // nothing; every counter still says 0.
+    test::writeFile(Paths::caches() / "5.0.0", body.substr(0, 60'000));
+    test::writeFile(Paths::caches() / "5.0.1", body.substr(60'000, 40'001));
+    test::writeFile(Paths::caches() / "5.1.0", body.substr(100'001, 1000));
+    test::writeFile(Paths::caches() / "5.1.1", body.substr(101'001, 500));
+    engine->store->stored = {record};
+    engine->manager->restoreDownloads();
+    auto task = engine->task(5);
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(test::runUntil([&] { return task->isReady; }));
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    auto asked = rangesAsked();
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"bytes=101501-200000", "bytes=200001-"}));
     EXPECT_EQ(test::readFile(task->fileURL()), body);
 }
 
