@@ -200,6 +200,12 @@ MergeResult mergePieces(const MergeJob& job, const std::function<void(float)>& p
     if (!syncFile(job.workFile)) {
         return failed("cannot flush the merged file");
     }
+    // A cancel or restart during the last piece must not put this result over the file
+    // of the download that follows.
+    if (cancelled.load()) {
+        removeQuietly(job.workFile);
+        return MergeResult{MergeResult::Outcome::cancelled, "cancelled", {}};
+    }
     fs::rename(job.workFile, job.destination, error);
     if (error) {
         return failed("cannot move the merged file into place");

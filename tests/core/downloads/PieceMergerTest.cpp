@@ -54,6 +54,21 @@ public:
     std::atomic<bool> cancelled{false};
 };
 
+TEST_F(PieceMergerTest, ACancelDuringTheLastPieceLeavesTheDestinationAlone) {
+    writeFile(destination, "the file of the download that follows");
+    const auto result = mergePieces(
+        job,
+        [this](float value) {
+            if (value >= 1.0F) {
+                cancelled = true; // the last block of the last piece is in
+            }
+        },
+        cancelled);
+    EXPECT_EQ(result.outcome, MergeResult::Outcome::cancelled);
+    EXPECT_EQ(readFile(destination), "the file of the download that follows");
+    EXPECT_FALSE(fs::exists(job.workFile));
+}
+
 TEST_F(PieceMergerTest, JoinsThePiecesInOrderIntoAMissingFolder) {
     const auto result = merge();
     ASSERT_EQ(result.outcome, MergeResult::Outcome::completed) << result.message;
