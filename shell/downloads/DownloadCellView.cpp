@@ -4,7 +4,7 @@
 #include "core/foundation/Queue.h"
 #include "core/foundation/Settings.h"
 #include "core/foundation/Throttle.h"
-#include "core/foundation/WifiAddress.h"
+#include "core/net/NetworkPath.h"
 #include "shell/app/Icons.h"
 #include "shell/app/Theme.h"
 #include "shell/downloads/MultiProgressBar.h"
@@ -26,8 +26,14 @@ using namespace std::chrono_literals;
 /// Speed and sizes reach the labels at most this often.
 constexpr auto SPEED_TEXT_INTERVAL = 1000ms;
 
+// The same question the transfers' Wi-Fi-only gate asks, so that the row says "Waiting
+// for Wi-Fi" exactly while the gate holds the parts (a wired link counts as unmetered).
+bool unmeteredNetworkIsUp() {
+    return net::NetworkPath::hasUnmeteredInterface();
+}
+
 std::function<bool()>& wifiAddressCheck() {
-    static std::function<bool()> check = [] { return wifiIPv4Address().has_value(); };
+    static std::function<bool()> check = unmeteredNetworkIsUp;
     return check;
 }
 
@@ -115,7 +121,7 @@ QSize DownloadCellView::sizeHint() const {
 }
 
 void DownloadCellView::setWifiAddressCheck(std::function<bool()> check) {
-    wifiAddressCheck() = check ? std::move(check) : [] { return wifiIPv4Address().has_value(); };
+    wifiAddressCheck() = check ? std::move(check) : unmeteredNetworkIsUp;
 }
 
 void DownloadCellView::configure(std::shared_ptr<DownloadTask> task) {

@@ -60,8 +60,8 @@ public:
     [[nodiscard]] QToolButton* controlButton() const { return m_controlButton; }
     [[nodiscard]] MultiProgressBar* progressBar() const { return m_progressBar; }
 
-    /// Whether the device has a Wi-Fi address now (for "Waiting for Wi-Fi"). By default
-    /// the address of a wireless interface is looked up.
+    /// Whether the device is on a network the Wi-Fi-only downloads may use (for "Waiting
+    /// for Wi-Fi"). By default the transfers' own gate answers: an unmetered link is up.
     static void setWifiAddressCheck(std::function<bool()> check);
 
     [[nodiscard]] QSize sizeHint() const override;

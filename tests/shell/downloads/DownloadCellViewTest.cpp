@@ -3,6 +3,7 @@
 #include "core/downloads/DownloadManager.h"
 #include "core/downloads/DownloadTask.h"
 #include "core/foundation/Settings.h"
+#include "core/net/NetworkPath.h"
 #include "shell/app/QtMainQueue.h"
 #include "shell/downloads/MultiProgressBar.h"
 
@@ -104,6 +105,21 @@ private slots:
         QCOMPARE(cell.partsLabel()->text(), QStringLiteral("12"));
         Settings::shared().set(SettingsKey::downloadOverWifi, false);
         DownloadCellView::setWifiAddressCheck({});
+    }
+
+    void byDefaultTheRowAsksTheTransfersWifiOnlyGate() {
+        Settings::shared().set(SettingsKey::downloadOverWifi, true);
+        DownloadCellView cell;
+        cell.show();
+        net::NetworkPath::setUnmeteredOverride(false);
+        cell.updateTexts(DownloadStatus::active, 4'000'000, 0, 12, 0, {1'000'000});
+        QCOMPARE(cell.progressLabel()->text(), QStringLiteral("Waiting for Wi-Fi"));
+        // A wired link lets Wi-Fi-only transfers run, so the row must not say they wait.
+        net::NetworkPath::setUnmeteredOverride(true);
+        cell.updateTexts(DownloadStatus::active, 4'000'000, 0, 12, 0, {1'000'000});
+        QCOMPARE(cell.progressLabel()->text(), QStringLiteral("0/s (1 MB of 4 MB)"));
+        net::NetworkPath::setUnmeteredOverride(std::nullopt);
+        Settings::shared().set(SettingsKey::downloadOverWifi, false);
     }
 };
 
