@@ -269,8 +269,8 @@ void ShareRoutes::install(ShareHttpServer& server) const {
 }
 
 void ShareRoutes::page(const httplib::Request&, httplib::Response& response) const {
-    const auto folder = Resources::path("share");
-    const auto text = folder ? readPageFile(*folder / "index.html") : std::nullopt;
+    const auto index = Resources::path("share/index.html");
+    const auto text = index ? readPageFile(*index) : std::nullopt;
     if (!text) {
         answerError(response, 404, "The sharing page is missing.");
         return;
@@ -280,7 +280,9 @@ void ShareRoutes::page(const httplib::Request&, httplib::Response& response) con
 
 void ShareRoutes::pageAsset(const httplib::Request& request, httplib::Response& response) const {
     const auto wanted = request.matches[1].str();
-    const auto folder = Resources::path("share");
+    // The page's folder is the one that holds its index.
+    const auto index = Resources::path("share/index.html");
+    const auto folder = index ? std::optional(index->parent_path()) : std::nullopt;
     std::error_code error;
     if (folder && wanted != "index.html" && !wanted.starts_with('.')) {
         // The name is looked up among the folder's files, never joined to the folder as sent.
