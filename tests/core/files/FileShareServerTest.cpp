@@ -121,6 +121,7 @@ TEST_F(FileShareServerTest, ListsFoldersFirstThenNamesInNumericOrderLeavingOutWh
     test::writeFile(m_root / "file10.txt", "ten");
     test::writeFile(m_root / "file2.txt", "two!");
     test::writeFile(m_root / "Alpha.txt", "a");
+    test::writeFile(m_root / "Zulu.txt", "z");
     fs::create_directories(m_root / "b folder");
     fs::create_directories(m_root / "A folder");
     test::writeFile(m_root / ".hidden", "secret");
@@ -149,7 +150,7 @@ TEST_F(FileShareServerTest, ListsFoldersFirstThenNamesInNumericOrderLeavingOutWh
         names.push_back(entry["name"]);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"A folder", "b folder", "Alpha.txt", "file2.txt", "file10.txt",
-                                               "link to two.txt"}));
+                                               "link to two.txt", "Zulu.txt"}));
     EXPECT_EQ(listing["entries"][0]["folder"], true);
     EXPECT_EQ(listing["entries"][0]["size"], 0);
     EXPECT_EQ(listing["entries"][3]["folder"], false);
