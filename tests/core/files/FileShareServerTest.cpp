@@ -77,6 +77,14 @@ protected:
                     "multipart/form-data; boundary=XyZzy0123", {"-H", origin()});
     }
 
+    /// The head of an upload of one file into `folder` whose body is `length` bytes long,
+    /// and the start of that body, up to the file's bytes.
+    [[nodiscard]] std::string uploadHead(std::string_view folder, std::size_t length) const {
+        return "POST /api/upload?path=" + percentEncoded(folder) + " HTTP/1.1\r\nHost: " + m_host + "\r\n" + origin() +
+               "\r\nContent-Type: multipart/form-data; boundary=B\r\nContent-Length: " + std::to_string(length) +
+               "\r\n\r\n--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"stalled.bin\"\r\n\r\n";
+    }
+
     CurlAnswer makeFolder(std::string_view parent, const std::string& body) {
         return post("/api/folder?path=" + percentEncoded(parent), body, "application/json", {"-H", origin()});
     }
@@ -467,13 +475,8 @@ TEST_F(FileShareServerTest, ADroppedUploadLeavesNoFile) {
     }
     {
         SCOPED_TRACE("connection cut mid-body");
-        const std::string head =
-            "--XyZzy0123\r\nContent-Disposition: form-data; name=\"file\"; filename=\"cut.bin\"\r\n\r\n";
         test::RawConnection connection(port());
-        connection.send(
-            "POST /api/upload HTTP/1.1\r\nHost: " + m_host + "\r\n" + origin() +
-            "\r\nContent-Type: multipart/form-data; boundary=XyZzy0123\r\nContent-Length: 10000000\r\n\r\n" + head +
-            std::string(100000, 'c'));
+        connection.send(uploadHead("", 10000000) + std::string(100000, 'c'));
         ASSERT_TRUE(uploadIsUnderway(m_root));
         connection.close();
         EXPECT_TRUE(test::runUntil([&] { return test::namesIn(m_root).empty(); }, std::chrono::seconds(30)));
@@ -489,10 +492,7 @@ TEST_F(FileShareServerTest, SlowClientsDoNotHoldUpOthers) {
     test::RawConnection halfHead(port());
     halfHead.send("GET /api/list HTTP/1.1\r\nHost: " + m_host + "\r\n");
     test::RawConnection stalledUpload(port());
-    stalledUpload.send("POST /api/upload HTTP/1.1\r\nHost: " + m_host + "\r\n" + origin() +
-                       "\r\nContent-Type: multipart/form-data; boundary=B\r\nContent-Length: 1000000\r\n\r\n"
-                       "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"stalled.bin\"\r\n\r\n" +
-                       std::string(10000, 's'));
+    stalledUpload.send(uploadHead("", 1000000) + std::string(10000, 's'));
     test::RawConnection unreadDownload(port());
     unreadDownload.send("GET /api/download?path=big.bin HTTP/1.1\r\nHost: " + m_host + "\r\n\r\n");
     ASSERT_TRUE(uploadIsUnderway(m_root));
@@ -510,10 +510,7 @@ TEST_F(FileShareServerTest, StopEndsEveryConnectionAtOnceAndLeavesNoPartialFile)
         m_curl.start({"--limit-rate", "1M", "-H", origin(), "-F", "file=@" + big.string(), url("/api/upload")});
     fs::create_directories(m_root / "sub");
     test::RawConnection stalledUpload(port());
-    stalledUpload.send("POST /api/upload?path=sub HTTP/1.1\r\nHost: " + m_host + "\r\n" + origin() +
-                       "\r\nContent-Type: multipart/form-data; boundary=B\r\nContent-Length: 1000000\r\n\r\n"
-                       "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"stalled.bin\"\r\n\r\n" +
-                       std::string(10000, 's'));
+    stalledUpload.send(uploadHead("sub", 1000000) + std::string(10000, 's'));
     test::RawConnection unreadDownload(port());
     unreadDownload.send("GET /api/download?path=download.bin HTTP/1.1\r\nHost: " + m_host + "\r\n\r\n");
     test::RawConnection idle(port());

@@ -13,6 +13,14 @@
 namespace vorn {
 namespace {
 
+std::string repeated(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result.append(text);
+    }
+    return result;
+}
+
 TEST(UploadFileNameTest, ReducesASentNameToOneSafeComponent) {
     const std::string euro = "\xe2\x82\xac"; // three bytes
     struct Case {
@@ -33,24 +41,7 @@ TEST(UploadFileNameTest, ReducesASentNameToOneSafeComponent) {
         // 300 bytes: cut to 255 with the extension kept.
         {std::string(300, 'x') + ".jpeg", std::string(250, 'x') + ".jpeg"},
         // The cut falls inside a character: the whole character goes.
-        {"a" +
-             [&] {
-                 std::string text;
-                 for (int i = 0; i < 100; ++i) {
-                     text += euro;
-                 }
-                 return text;
-             }() +
-             ".txt",
-         "a" +
-             [&] {
-                 std::string text;
-                 for (int i = 0; i < 83; ++i) {
-                     text += euro;
-                 }
-                 return text;
-             }() +
-             ".txt"},
+        {"a" + repeated(euro, 100) + ".txt", "a" + repeated(euro, 83) + ".txt"},
         // An "extension" too long to keep: the name is cut as a whole.
         {"a." + std::string(300, 'e'), "a." + std::string(253, 'e')},
     };
