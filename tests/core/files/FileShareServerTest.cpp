@@ -212,6 +212,12 @@ TEST_F(FileShareServerTest, PathsThatLeadOutOrNameNothingAreNotFound) {
         EXPECT_EQ(answer.body.find("outside"), std::string::npos) << query;
     }
     EXPECT_EQ(get("/api/download?path=a.txt").body, "inside");
+    // A link that stays inside serves its target under the link's own name.
+    fs::create_symlink(m_root / "a.txt", m_root / "sub" / "inner link.txt");
+    const auto linked = get("/api/download?path=sub%2Finner%20link.txt");
+    EXPECT_EQ(linked.body, "inside");
+    EXPECT_EQ(linked.header("Content-Disposition"),
+              "attachment; filename=\"inner link.txt\"; filename*=UTF-8''inner%20link.txt");
 }
 
 TEST_F(FileShareServerTest, UploadsAndFoldersAimedOutsideWriteNothingAnywhere) {
