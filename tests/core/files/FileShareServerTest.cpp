@@ -512,8 +512,8 @@ TEST_F(FileShareServerTest, StopEndsEveryConnectionAtOnceAndLeavesNoPartialFile)
     const auto big = m_work.path() / "big.bin";
     test::writeNoiseFile(big, 16LL * 1024 * 1024, 11);
     test::writeNoiseFile(m_root / "download.bin", 32LL * 1024 * 1024, 12);
-    const auto client =
-        m_curl.start({"--limit-rate", "1M", "-H", origin(), "-F", "file=@" + big.string(), url("/api/upload")});
+    const auto client = m_curl.start(
+        {"--fail", "--limit-rate", "1M", "-H", origin(), "-F", "file=@" + big.string(), url("/api/upload")});
     fs::create_directories(m_root / "sub");
     test::RawConnection stalledUpload(port());
     stalledUpload.send(uploadHead("sub", 1000000) + std::string(10000, 's'));
@@ -535,6 +535,7 @@ TEST_F(FileShareServerTest, StopEndsEveryConnectionAtOnceAndLeavesNoPartialFile)
     EXPECT_TRUE(test::namesIn(m_root / "sub").empty());
     EXPECT_TRUE(stalledUpload.waitForClose(std::chrono::seconds(10)));
     EXPECT_TRUE(idle.waitForClose(std::chrono::seconds(10)));
+    // Cut off, or told that the server stops.
     EXPECT_NE(test::waitForExit(client), 0);
 }
 
@@ -558,7 +559,8 @@ TEST_F(FileShareServerTest, StartsStopsAndStartsAgainSayingSoInTheLog) {
     EXPECT_EQ(log.count("File sharing server stopped"), 1U);
     EXPECT_TRUE(log.contains("File sharing server started on http://" + m_host));
     EXPECT_EQ(get("/api/list", {"-H", "Host: evil.example"}).status, 421);
-    EXPECT_TRUE(log.contains("File sharing refused GET /api/list from 127.0.0.1: 421"));
+    // The line is written once the answer is sent.
+    EXPECT_TRUE(test::runUntil([&] { return log.contains("File sharing refused GET /api/list from 127.0.0.1: 421"); }));
 }
 
 TEST_F(FileShareServerTest, ThePortListIsTriedInOrderAndTakenPortsSkipped) {
