@@ -284,6 +284,7 @@
       root.href = hashFor("");
     }
     elements.crumbs.replaceChildren(root, ...crumbs);
+    elements.crumbs.hidden = names.length === 0; // the heading already says "Documents"
 
     elements.entries.replaceChildren(...entries.map((entry) => entryRow(entry, highlighted)));
     elements.empty.hidden = entries.length > 0;
