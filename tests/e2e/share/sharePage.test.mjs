@@ -249,6 +249,21 @@ test("uploads one file and then two at once into the shown folder and downloads 
     assert.ok((await download(name)).bytes.equals(pair[index].buffer));
   }
   assert.equal(await page.locator("#upload").isVisible(), false);
+
+  // Dropped on the page (desktop drag and drop).
+  const dropped = page.waitForResponse((response) => response.url().includes("/api/upload"));
+  const transfer = await page.evaluateHandle(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(["dropped bytes\n"], "dropped.txt", { type: "text/plain" }));
+    return data;
+  });
+  await page.dispatchEvent("main", "dragenter", { dataTransfer: transfer });
+  await page.locator("#drop").waitFor();
+  await page.dispatchEvent("main", "drop", { dataTransfer: transfer });
+  const [droppedName] = (await (await dropped).json()).saved;
+  await row(droppedName).waitFor();
+  assert.equal(onDisk(`Music/${droppedName}`).toString(), "dropped bytes\n");
+  assert.equal(await page.locator("#drop").isVisible(), false);
 });
 
 test("downloads files whose names carry quotes, URL signs and accents", async () => {
