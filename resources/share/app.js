@@ -56,8 +56,8 @@
     return joinPath([...splitPath(path), name]);
   }
 
-  // "#/Music/Live" holds the folder; each name is percent-encoded so that "#", "%", "?"
-  // and "/" inside a name survive the trip through the address bar.
+  // "#/Music/Live" holds the folder; each name is percent-encoded so that "#", "%", "?",
+  // "&" and spaces inside a name survive the trip through the address bar.
   function hashFor(path) {
     return "#/" + splitPath(path).map(encodeURIComponent).join("/");
   }
