@@ -1,9 +1,12 @@
+#include "core/files/FileShareServer.h"
 #include "core/files/NetworkHelper.h"
+#include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <string>
 #include <vector>
@@ -282,6 +285,47 @@ TEST_F(NetworkHelperTest, TerminateStopsTheServerAndCancelsTheMonitor) {
     helper->terminate();
     EXPECT_FALSE(server->running);
     EXPECT_TRUE(monitorCancelled);
+}
+
+// The real server behind the service, on the loopback address and a port the system
+// picks: switching sharing on serves the Documents folder, switching it off ends that.
+TEST(NetworkHelperWithServer, ServesDocumentsWhileSharingIsOn) {
+    Settings::reloadShared();
+    test::writeFile(Paths::documents() / "hello.txt", "hello");
+    FileShareServer* server = nullptr;
+    NetworkHelper::Dependencies dependencies = NetworkHelper::Dependencies::system();
+    dependencies.makeServer = [&](const std::filesystem::path& folder) {
+        auto made = std::make_unique<FileShareServer>(folder);
+        made->setPorts({0});
+        server = made.get();
+        return made;
+    };
+    dependencies.makeMonitor = [] { return std::unique_ptr<PathMonitor>(); };
+    dependencies.getWifiAddress = [] { return std::optional<std::string>("127.0.0.1"); };
+    auto helper = NetworkHelper::make(std::move(dependencies));
+    helper->start();
+    helper->onPathUpdate(NetworkPathStatus{.satisfied = true});
+    ASSERT_EQ(helper->serverState(), ServerState::disabled);
+
+    Settings::shared().set(SettingsKey::enableFileServer, true);
+    helper->updateServerState();
+    ASSERT_EQ(helper->serverState(), ServerState::enabledConnected);
+    const auto port = server->port();
+    ASSERT_TRUE(port.has_value());
+    EXPECT_EQ(helper->sharedAddress(), "127.0.0.1:" + std::to_string(*port));
+
+    httplib::Client client("127.0.0.1", *port);
+    const auto download = client.Get("/api/download?path=hello.txt");
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->status, 200);
+    EXPECT_EQ(download->body, "hello");
+
+    Settings::shared().set(SettingsKey::enableFileServer, false);
+    helper->updateServerState();
+    EXPECT_EQ(helper->serverState(), ServerState::disabled);
+    EXPECT_FALSE(server->isRunning());
+    httplib::Client after("127.0.0.1", *port);
+    EXPECT_FALSE(after.Get("/api/list"));
 }
 
 } // namespace
