@@ -38,7 +38,7 @@ template <typename MakeName> std::filesystem::path firstFreeName(const std::file
     const auto folder = trimmed.parent_path();
     const auto name = trimmed.filename().string();
     for (unsigned long long k = 1;; ++k) {
-        auto candidate = folder / makeName(name, "(" + std::to_string(k) + ")");
+        auto candidate = folder / makeName(name, k);
         if (!itemExists(candidate)) {
             return candidate;
         }
@@ -205,19 +205,25 @@ bool isDirectory(const std::filesystem::path& path) {
     return attributes && attributes->kind == FileKind::directory;
 }
 
+std::string numberedFolderName(std::string_view name, unsigned long long k) {
+    return std::string(name) + "(" + std::to_string(k) + ")";
+}
+
+std::string numberedFileName(std::string_view name, unsigned long long k) {
+    const auto extension = FileName::extension(name);
+    auto candidate = numberedFolderName(FileName::deletingExtension(name), k);
+    if (!extension.empty()) {
+        candidate.append(".").append(extension);
+    }
+    return candidate;
+}
+
 std::filesystem::path uniqueFolderURL(const std::filesystem::path& folder) {
-    return firstFreeName(folder, [](const std::string& name, const std::string& counter) { return name + counter; });
+    return firstFreeName(folder, numberedFolderName);
 }
 
 std::filesystem::path uniqueFileURL(const std::filesystem::path& file) {
-    return firstFreeName(file, [](const std::string& name, const std::string& counter) {
-        const auto extension = FileName::extension(name);
-        auto candidate = std::string(FileName::deletingExtension(name)) + counter;
-        if (!extension.empty()) {
-            candidate.append(".").append(extension);
-        }
-        return candidate;
-    });
+    return firstFreeName(file, numberedFileName);
 }
 
 tl::expected<void, FileError> appendFileContents(const std::filesystem::path& source, std::size_t blockSize,

@@ -36,6 +36,12 @@ struct FileAttributes {
 /// Whether the item at `path` is a folder (links followed); false when that cannot be read.
 [[nodiscard]] bool isDirectory(const std::filesystem::path& path);
 
+/// The k-th candidate beside a taken folder name: "Music" and 1 give "Music(1)".
+[[nodiscard]] std::string numberedFolderName(std::string_view name, unsigned long long k);
+/// The k-th candidate beside a taken file name, the counter before the extension:
+/// "song.mp3" and 2 give "song(2).mp3", ".bashrc" and 1 give ".bashrc(1)".
+[[nodiscard]] std::string numberedFileName(std::string_view name, unsigned long long k);
+
 /// `folder` itself when nothing exists at its path, else the first free name beside it of
 /// the form name(k), k = 1, 2, ... ("Music" gives "Music(1)"). Any item counts as taken,
 /// a symbolic link whose target is missing included. The name is not reserved: two

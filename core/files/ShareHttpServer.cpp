@@ -1,0 +1,231 @@
+#include "core/files/ShareHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace vorn {
+namespace {
+
+constexpr std::size_t KEEP_ALIVE_MAX_REQUESTS = 100;
+// After an answer to a request whose body was not read: how long the rest of the body is
+// read and dropped before the connection closes.
+constexpr auto LINGER = std::chrono::seconds(2);
+constexpr std::size_t LINGER_MAX_BYTES = 64 * 1024 * 1024;
+
+struct ConnectionState {
+    bool closeAfterAnswer = false;
+};
+
+thread_local ConnectionState* t_connection = nullptr;
+
+// Waits until `sock` is ready for `events` or `timeout` passes; true when ready (a
+// connection that was shut down counts as ready: its next read or write fails at once).
+bool waitFor(int sock, short events, std::chrono::milliseconds timeout) {
+    pollfd watched{sock, events, 0};
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = ::poll(&watched, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready > 0;
+    }
+}
+
+void describe(const sockaddr_storage& address, std::string& ip, int& port) {
+    std::array<char, INET6_ADDRSTRLEN> text{};
+    if (address.ss_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+        ::inet_ntop(AF_INET, &v4->sin_addr, text.data(), text.size());
+        port = ntohs(v4->sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+        ::inet_ntop(AF_INET6, &v6->sin6_addr, text.data(), text.size());
+        port = ntohs(v6->sin6_port);
+    }
+    ip = text.data();
+}
+
+// One connection's bytes, with a small read buffer: the request parser reads its lines
+// byte by byte. One stream serves every request of the connection, so bytes of a next
+// request that arrived early are not lost.
+class ConnectionStream final : public httplib::Stream {
+public:
+    ConnectionStream(int sock, ShareHttpServer::Timeouts timeouts) : m_sock(sock), m_timeouts(timeouts) {}
+
+    [[nodiscard]] bool hasBuffered() const { return m_begin < m_end; }
+
+    bool is_readable() const override { return hasBuffered() || waitFor(m_sock, POLLIN, m_timeouts.read); }
+    bool is_writable() const override { return waitFor(m_sock, POLLOUT, m_timeouts.write); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (!hasBuffered()) {
+            if (!waitFor(m_sock, POLLIN, m_timeouts.read)) {
+                return -1;
+            }
+            if (size >= m_buffer.size()) {
+                return receive(ptr, size);
+            }
+            const auto count = receive(m_buffer.data(), m_buffer.size());
+            if (count <= 0) {
+                return count;
+            }
+            m_begin = 0;
+            m_end = static_cast<std::size_t>(count);
+        }
+        const auto count = std::min(size, m_end - m_begin);
+        std::memcpy(ptr, m_buffer.data() + m_begin, count);
+        m_begin += count;
+        return static_cast<ssize_t>(count);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (!is_writable()) {
+            return -1;
+        }
+        ssize_t sent = -1;
+        do {
+            sent = ::send(m_sock, ptr, size, MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        return sent;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getpeername(m_sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            describe(address, ip, port);
+        }
+    }
+
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(m_sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            describe(address, ip, port);
+        }
+    }
+
+    socket_t socket() const override { return m_sock; }
+
+private:
+    ssize_t receive(char* ptr, std::size_t size) {
+        ssize_t count = -1;
+        do {
+            count = ::recv(m_sock, ptr, size, 0);
+        } while (count < 0 && errno == EINTR);
+        return count;
+    }
+
+    int m_sock;
+    ShareHttpServer::Timeouts m_timeouts;
+    std::array<char, 4096> m_buffer{};
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+};
+
+// Reads and drops what the client still sends, so that closing does not reset the
+// connection before the client has read the answer.
+void linger(int sock) {
+    ::shutdown(sock, SHUT_WR);
+    std::array<char, 16384> sink{};
+    std::size_t dropped = 0;
+    const auto deadline = std::chrono::steady_clock::now() + LINGER;
+    while (dropped < LINGER_MAX_BYTES) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !waitFor(sock, POLLIN, left)) {
+            return;
+        }
+        const auto count = ::recv(sock, sink.data(), sink.size(), 0);
+        if (count <= 0) {
+            return;
+        }
+        dropped += static_cast<std::size_t>(count);
+    }
+}
+
+} // namespace
+
+ShareHttpServer::ShareHttpServer(Timeouts timeouts, std::size_t threads) : m_timeouts(timeouts) {
+    new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // Only SO_REUSEADDR: the default also shares the port with other listeners, which
+    // would let a second server (or another program) bind a port that is in use.
+    set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+}
+
+void ShareHttpServer::stopServing() {
+    m_stopping = true;
+    stop();
+    std::lock_guard lock(m_mutex);
+    for (const auto sock : m_connections) {
+        // Shut down, not closed: the connection's own thread still owns the descriptor.
+        ::shutdown(sock, SHUT_RDWR);
+    }
+}
+
+void ShareHttpServer::closeConnectionAfterAnswer(httplib::Response& response) {
+    response.set_header("Connection", "close");
+    if (t_connection != nullptr) {
+        t_connection->closeAfterAnswer = true;
+    }
+}
+
+bool ShareHttpServer::track(socket_t sock) {
+    std::lock_guard lock(m_mutex);
+    if (m_stopping.load()) {
+        return false;
+    }
+    m_connections.insert(sock);
+    return true;
+}
+
+void ShareHttpServer::untrack(socket_t sock) {
+    std::lock_guard lock(m_mutex);
+    m_connections.erase(sock);
+}
+
+bool ShareHttpServer::process_and_close_socket(socket_t sock) {
+    bool served = false;
+    if (track(sock)) {
+        ConnectionState state;
+        ConnectionStream stream(sock, m_timeouts);
+        // The handlers read the Range header themselves: cpp-httplib would slice the answer
+        // by the range as sent, unchecked against the file's size.
+        const std::function<void(httplib::Request&)> setup = [](httplib::Request& request) { request.ranges.clear(); };
+        for (std::size_t left = KEEP_ALIVE_MAX_REQUESTS; left > 0 && !m_stopping.load(); --left) {
+            if (!stream.hasBuffered() && !waitFor(sock, POLLIN, m_timeouts.keepAlive)) {
+                break;
+            }
+            t_connection = &state;
+            bool closed = false;
+            served = process_request(stream, left == 1, closed, setup);
+            t_connection = nullptr;
+            if (!served || closed || state.closeAfterAnswer) {
+                break;
+            }
+        }
+        if (state.closeAfterAnswer && !m_stopping.load()) {
+            linger(sock);
+        }
+        untrack(sock);
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return served;
+}
+
+} // namespace vorn
