@@ -148,6 +148,9 @@ void AppDelegate::prepareToQuit(std::chrono::milliseconds deadline, std::functio
         }
         call();
     };
+    if (m_services.stopNetworkHelper) {
+        m_services.stopNetworkHelper();
+    }
     m_quitDeadline = Timer::once(Queue::main(), deadline, finish);
     if (!m_services.beforeQuit) {
         Queue::main()->async(finish);

@@ -37,6 +37,9 @@ struct AppServices {
     std::function<void()> setupRemoteCommands;
     std::function<void()> startNetworkHelper;
 
+    /// The first step when the process leaves: Wi-Fi sharing stops its server and its
+    /// network monitor, so that nobody is served while the rest winds down.
+    std::function<void()> stopNetworkHelper;
     /// Work that must end before the process leaves (pausing and saving downloads).
     /// It calls `done` once, on any thread, when it has finished; `prepareToQuit` does
     /// not wait for it past its deadline. Runs on the main queue.
@@ -86,7 +89,7 @@ public:
     static void handleAdRulesCompiled(Settings& settings, const std::shared_ptr<const ContentRuleList>& list,
                                       const std::optional<ContentRuleListError>& error);
 
-    /// Runs `AppServices::beforeQuit`, then flushes product analytics and calls
+    /// Runs `AppServices::stopNetworkHelper` and `AppServices::beforeQuit`, then flushes product analytics and calls
     /// `finished` on the main queue, exactly once: when the work is done or when
     /// `deadline` has passed, whichever comes first. Called once, when the process leaves.
     void prepareToQuit(std::chrono::milliseconds deadline, std::function<void()> finished);

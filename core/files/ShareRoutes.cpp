@@ -140,6 +140,13 @@ std::string pageAssetType(std::string_view name) {
     return "application/octet-stream";
 }
 
+// The folder of the page's files among the resources, found by its index.html:
+// Resources::path answers files only, never a folder.
+std::optional<std::filesystem::path> pageFolder() {
+    const auto index = Resources::path("share/index.html");
+    return index ? std::optional(index->parent_path()) : std::nullopt;
+}
+
 // A small file of the page, whole; none when it cannot be read.
 std::optional<std::string> readPageFile(const std::filesystem::path& path) {
     std::ifstream input(path, std::ios::binary);
@@ -272,8 +279,8 @@ void ShareRoutes::install(ShareHttpServer& server) const {
 }
 
 void ShareRoutes::page(const httplib::Request&, httplib::Response& response) const {
-    const auto index = Resources::path("share/index.html");
-    const auto text = index ? readPageFile(*index) : std::nullopt;
+    const auto folder = pageFolder();
+    const auto text = folder ? readPageFile(*folder / "index.html") : std::nullopt;
     if (!text) {
         answerError(response, 404, "The sharing page is missing.");
         return;
@@ -283,9 +290,7 @@ void ShareRoutes::page(const httplib::Request&, httplib::Response& response) con
 
 void ShareRoutes::pageAsset(const httplib::Request& request, httplib::Response& response) const {
     const auto wanted = request.matches[1].str();
-    // The page's folder is the one that holds its index.
-    const auto index = Resources::path("share/index.html");
-    const auto folder = index ? std::optional(index->parent_path()) : std::nullopt;
+    const auto folder = pageFolder();
     std::error_code error;
     if (folder && wanted != "index.html" && !wanted.starts_with('.')) {
         // The name is looked up among the folder's files, never joined to the folder as sent.

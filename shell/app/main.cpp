@@ -3,6 +3,7 @@
 #include "core/app/AppDelegate.h"
 #include "core/downloads/DatabaseDownloadTaskStore.h"
 #include "core/downloads/DownloadManager.h"
+#include "core/files/NetworkHelper.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
@@ -39,7 +40,8 @@ vorn::AppServices applicationServices() {
         vorn::DownloadManager::shared()->restoreDownloads();
     };
     services.setupRemoteCommands = [] {};
-    services.startNetworkHelper = [] {};
+    services.startNetworkHelper = [] { vorn::NetworkHelper::shared().start(); };
+    services.stopNetworkHelper = [] { vorn::NetworkHelper::shared().terminate(); };
     services.beforeQuit = [](std::function<void()> done) {
         vorn::DownloadManager::shared()->prepareToQuit(PAUSE_DEADLINE, std::move(done));
     };
@@ -91,6 +93,8 @@ int main(int argc, char* argv[]) {
     }
     // Record writes still queued when the deadline ended the loop are not dropped.
     vorn::DownloadManager::shared()->waitUntilSavesWritten();
+    // However the loop ended, no request is served past this point (a second stop does nothing).
+    vorn::NetworkHelper::shared().terminate();
     vorn::AlertPresenter::install(nullptr);
     vorn::Queue::shutdown();
     return status;

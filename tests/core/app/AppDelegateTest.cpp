@@ -443,11 +443,15 @@ TEST_F(AppDelegateTest, PrepareToQuitFinishesOnceWhenTheWorkIsDoneOrTheDeadlineP
         } else if (work == Work::neverFinishes) {
             services.beforeQuit = [&](std::function<void()> done) { lateDone = std::move(done); };
         }
+        // Sharing stops at once, before the work is waited for.
+        bool sharingStopped = false;
+        services.stopNetworkHelper = [&] { sharingStopped = true; };
         auto delegate = AppDelegate::create(std::move(services));
         int finished = 0;
         const auto deadline = work == Work::neverFinishes ? 50ms : 60s;
 
         delegate->prepareToQuit(deadline, [&] { ++finished; });
+        EXPECT_TRUE(sharingStopped);
         EXPECT_TRUE(test::runUntil([&] { return finished > 0; }));
 
         if (worker.joinable()) {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+/// One IPv4 entry of the machine's interface-address list, in the kernel's order.
+struct InterfaceAddress {
+    std::string name;
+    /// Numeric host text ("192.168.1.20").
+    std::string address;
+    bool up = false;
+    bool running = false;
+    bool loopback = false;
+
+    friend bool operator==(const InterfaceAddress&, const InterfaceAddress&) = default;
+};
+
+/// The IPv4 entries of the interface-address list; none when the list cannot be read.
+/// Any thread.
+[[nodiscard]] std::optional<std::vector<InterfaceAddress>> readInterfaceAddresses();
+
+/// Whether the kernel lists `name` as a wireless interface. Any thread.
+[[nodiscard]] bool isWirelessInterface(std::string_view name);
+
+/// Whether an entry can carry file sharing: up and running, not loopback, not a cellular
+/// modem. Any thread.
+[[nodiscard]] bool isSharingInterface(const InterfaceAddress& entry);
+
+/// The address to share on, from an interface list: the interface is the first wireless
+/// one that carries sharing and has an IPv4 address, else the first other interface that
+/// does; the address is the last IPv4 entry of that interface in the list. None when no
+/// interface qualifies. Any thread.
+[[nodiscard]] std::optional<std::string>
+chooseWifiAddress(const std::vector<InterfaceAddress>& entries,
+                  const std::function<bool(std::string_view)>& isWireless = isWirelessInterface);
+
+/// `chooseWifiAddress` over the machine's current list; none when it cannot be read.
+/// Any thread.
+[[nodiscard]] std::optional<std::string> getWifiAddress();
+
+} // namespace vorn
