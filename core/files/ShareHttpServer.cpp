@@ -159,6 +159,9 @@ void linger(int sock) {
 
 ShareHttpServer::ShareHttpServer(Timeouts timeouts, std::size_t threads) : m_timeouts(timeouts) {
     new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // What the answers announce ("Keep-Alive: timeout=…, max=…"); the loop below keeps to it.
+    set_keep_alive_timeout(timeouts.keepAlive.count());
+    set_keep_alive_max_count(KEEP_ALIVE_MAX_REQUESTS);
     // Only SO_REUSEADDR: the default also shares the port with other listeners, which
     // would let a second server (or another program) bind a port that is in use.
     set_socket_options([](socket_t sock) {

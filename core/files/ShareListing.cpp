@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 namespace vorn {
@@ -20,7 +21,13 @@ namespace {
 const icu::Collator* prototypeCollator() {
     static const icu::Collator* collator = [] {
         UErrorCode status = U_ZERO_ERROR;
-        icu::Collator* made = icu::Collator::createInstance(icu::Locale::getDefault(), status);
+        // The C locale's collation orders ASCII by code (every capital before "a"); without
+        // a language of the user's, the common order of all languages fits a file list better.
+        auto locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getName()) == "en_US_POSIX") {
+            locale = icu::Locale::getRoot();
+        }
+        icu::Collator* made = icu::Collator::createInstance(locale, status);
         if (U_FAILURE(status) || made == nullptr) {
             delete made;
             return static_cast<icu::Collator*>(nullptr);

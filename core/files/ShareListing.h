@@ -26,7 +26,8 @@ struct ShareEntry {
 [[nodiscard]] std::vector<ShareEntry> listShareFolder(const std::filesystem::path& canonicalRoot,
                                                       const std::filesystem::path& folder);
 
-/// Folders first, then names in the collation of the process's locale with numbers
+/// Folders first, then names in the collation of the process's locale (the common order
+/// of all languages under the C locale) with numbers
 /// compared by value ("file2" before "file10"); names the collation holds equal keep a
 /// fixed order by their bytes. Any thread.
 void sortShareEntries(std::vector<ShareEntry>& entries);

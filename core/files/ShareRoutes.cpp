@@ -211,7 +211,10 @@ void ShareRoutes::install(ShareHttpServer& server) const {
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         if (auto refusal = checkOrigin(request)) {
             answerError(response, refusal->status, refusal->message);
-            ShareHttpServer::closeConnectionAfterAnswer(response);
+            // A body that follows is not read, so nothing else can follow it.
+            if (request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
+                ShareHttpServer::closeConnectionAfterAnswer(response);
+            }
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
@@ -343,7 +346,8 @@ void ShareRoutes::download(const httplib::Request& request, httplib::Response& r
     }
     response.set_header("Cache-Control", "no-store");
     response.set_header("Accept-Ranges", "bytes");
-    response.set_header("Content-Disposition", attachmentHeader(file->absolute.filename().string()));
+    response.set_header("Content-Disposition",
+                        attachmentHeader(std::filesystem::path(file->relative).filename().string()));
     std::uint64_t first = 0;
     std::uint64_t length = size;
     if (range.kind == ByteRange::Kind::part) {
