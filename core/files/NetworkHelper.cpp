@@ -44,7 +44,8 @@ void NetworkHelper::onPathUpdate(NetworkPathStatus path) {
 }
 
 void NetworkHelper::updateServerState() {
-    const bool enabled = Settings::shared().boolean(SettingsKey::enableFileServer);
+    // Once the program is leaving, sharing counts as switched off.
+    const bool enabled = !m_terminated && Settings::shared().boolean(SettingsKey::enableFileServer);
     const bool address = m_wifiAddress.has_value();
     const auto started = [this] {
         return startServer() ? ServerState::enabledConnected : ServerState::enabledNotConnectedError;
@@ -103,9 +104,12 @@ void NetworkHelper::stopServer() {
 }
 
 void NetworkHelper::terminate() {
+    m_terminated = true;
     if (m_server) {
         m_server->stop();
     }
+    m_servedAddress.reset();
+    m_serverState = ServerState::disabled;
     if (m_monitor) {
         m_monitor->cancel();
     }

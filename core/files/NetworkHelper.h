@@ -76,7 +76,9 @@ public:
     [[nodiscard]] bool startServer();
     /// Refreshes the address from a path update, then updates the state.
     void onPathUpdate(NetworkPathStatus path);
-    /// At the end of the run: stops the server and cancels the monitor.
+    /// At the end of the run: stops the server and cancels the monitor. From then on the
+    /// state is `disabled` and no update starts the server again (path updates already
+    /// queued, the settings switch).
     void terminate();
 
 private:
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<PathMonitor> m_monitor;
     /// The address the running server was started on.
     std::optional<std::string> m_servedAddress;
+    bool m_terminated = false;
 };
 
 } // namespace vorn

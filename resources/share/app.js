@@ -36,7 +36,6 @@
   let listGeneration = 0;
   // Uploads run one batch after another, each into the folder it was started in.
   let uploadQueue = Promise.resolve();
-  let pendingBatches = 0;
 
   // ---- Paths and the URL hash ---------------------------------------------------------
 
@@ -410,12 +409,8 @@
       return;
     }
     const folder = currentPath;
-    pendingBatches += 1;
-    uploadQueue = uploadQueue
-      .then(() => uploadBatch(folder, list))
-      .finally(() => {
-        pendingBatches -= 1;
-      });
+    // A batch that throws must not stop the ones queued after it.
+    uploadQueue = uploadQueue.then(() => uploadBatch(folder, list)).catch(() => {});
   }
 
   elements.fileInput.addEventListener("change", () => {

@@ -282,9 +282,20 @@ TEST_F(NetworkHelperTest, TerminateStopsTheServerAndCancelsTheMonitor) {
     address = "192.168.1.20";
     helper->start();
     pathUpdate(true);
+    // An update the monitor queued just before it was cancelled arrives afterwards.
+    address = "192.168.7.3";
+    monitor->handler(NetworkPathStatus{.satisfied = true});
     helper->terminate();
     EXPECT_FALSE(server->running);
     EXPECT_TRUE(monitorCancelled);
+    EXPECT_EQ(helper->serverState(), ServerState::disabled);
+
+    const int before = delegate->calls;
+    ASSERT_TRUE(test::runUntil([&] { return delegate->calls > before; }));
+    helper->updateServerState();
+    EXPECT_FALSE(server->running);
+    EXPECT_EQ(helper->serverState(), ServerState::disabled);
+    EXPECT_EQ(log, (std::vector<std::string>{"start 192.168.1.20", "stop"}));
 }
 
 // The real server behind the service, on the loopback address and a port the system
