@@ -19,6 +19,10 @@ constexpr std::size_t KEEP_ALIVE_MAX_REQUESTS = 100;
 // read and dropped before the connection closes.
 constexpr auto LINGER = std::chrono::seconds(2);
 constexpr std::size_t LINGER_MAX_BYTES = 64 * 1024 * 1024;
+// The most a request line and its headers may take together. cpp-httplib reads a whole
+// line before it checks its length, so a line without an end would otherwise grow in
+// memory for as long as the client sends.
+constexpr std::size_t HEAD_MAX_BYTES = 64 * 1024;
 
 struct ConnectionState {
     bool closeAfterAnswer = false;
@@ -65,28 +69,30 @@ public:
 
     [[nodiscard]] bool hasBuffered() const { return m_begin < m_end; }
 
-    bool is_readable() const override { return hasBuffered() || waitFor(m_sock, POLLIN, m_timeouts.read); }
+    /// From now until `endHead`, reads hand out at most HEAD_MAX_BYTES in all and end at
+    /// the head deadline; past either, every read fails.
+    void beginHead() {
+        m_inHead = true;
+        m_headLeft = HEAD_MAX_BYTES;
+        m_headDeadline = std::chrono::steady_clock::now() + m_timeouts.head;
+    }
+    void endHead() { m_inHead = false; }
+
+    bool is_readable() const override { return hasBuffered() || waitFor(m_sock, POLLIN, readWait()); }
     bool is_writable() const override { return waitFor(m_sock, POLLOUT, m_timeouts.write); }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (!hasBuffered()) {
-            if (!waitFor(m_sock, POLLIN, m_timeouts.read)) {
+        if (m_inHead) {
+            if (m_headLeft == 0) {
                 return -1;
             }
-            if (size >= m_buffer.size()) {
-                return receive(ptr, size);
-            }
-            const auto count = receive(m_buffer.data(), m_buffer.size());
-            if (count <= 0) {
-                return count;
-            }
-            m_begin = 0;
-            m_end = static_cast<std::size_t>(count);
+            size = std::min(size, m_headLeft);
         }
-        const auto count = std::min(size, m_end - m_begin);
-        std::memcpy(ptr, m_buffer.data() + m_begin, count);
-        m_begin += count;
-        return static_cast<ssize_t>(count);
+        const auto count = readSome(ptr, size);
+        if (m_inHead && count > 0) {
+            m_headLeft -= static_cast<std::size_t>(count);
+        }
+        return count;
     }
 
     ssize_t write(const char* ptr, size_t size) override {
@@ -119,6 +125,38 @@ public:
     socket_t socket() const override { return m_sock; }
 
 private:
+    // How long a read may wait for a byte: the read timeout, and within a head no longer
+    // than its deadline allows.
+    [[nodiscard]] std::chrono::milliseconds readWait() const {
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_timeouts.read);
+        if (m_inHead) {
+            wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      m_headDeadline - std::chrono::steady_clock::now()));
+        }
+        return std::max(wait, std::chrono::milliseconds(0));
+    }
+
+    ssize_t readSome(char* ptr, size_t size) {
+        if (!hasBuffered()) {
+            if (!waitFor(m_sock, POLLIN, readWait())) {
+                return -1;
+            }
+            if (size >= m_buffer.size()) {
+                return receive(ptr, size);
+            }
+            const auto count = receive(m_buffer.data(), m_buffer.size());
+            if (count <= 0) {
+                return count;
+            }
+            m_begin = 0;
+            m_end = static_cast<std::size_t>(count);
+        }
+        const auto count = std::min(size, m_end - m_begin);
+        std::memcpy(ptr, m_buffer.data() + m_begin, count);
+        m_begin += count;
+        return static_cast<ssize_t>(count);
+    }
+
     ssize_t receive(char* ptr, std::size_t size) {
         ssize_t count = -1;
         do {
@@ -132,6 +170,9 @@ private:
     std::array<char, 4096> m_buffer{};
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
+    bool m_inHead = false;
+    std::size_t m_headLeft = 0;
+    std::chrono::steady_clock::time_point m_headDeadline;
 };
 
 // Reads and drops what the client still sends, so that closing does not reset the
@@ -206,18 +247,28 @@ bool ShareHttpServer::process_and_close_socket(socket_t sock) {
     if (track(sock)) {
         ConnectionState state;
         ConnectionStream stream(sock, m_timeouts);
-        // The handlers read the Range header themselves: cpp-httplib would slice the answer
-        // by the range as sent, unchecked against the file's size.
-        const std::function<void(httplib::Request&)> setup = [](httplib::Request& request) { request.ranges.clear(); };
+        // Called once a request's head is read and parsed: the limits of a head end there.
+        bool headRead = false;
+        const std::function<void(httplib::Request&)> setup = [&](httplib::Request& request) {
+            stream.endHead();
+            headRead = true;
+            // The handlers read the Range header themselves: cpp-httplib would slice the
+            // answer by the range as sent, unchecked against the file's size.
+            request.ranges.clear();
+        };
         for (std::size_t left = KEEP_ALIVE_MAX_REQUESTS; left > 0 && !m_stopping.load(); --left) {
             if (!stream.hasBuffered() && !waitFor(sock, POLLIN, m_timeouts.keepAlive)) {
                 break;
             }
             t_connection = &state;
             bool closed = false;
+            headRead = false;
+            stream.beginHead();
             served = process_request(stream, left == 1, closed, setup);
             t_connection = nullptr;
-            if (!served || closed || state.closeAfterAnswer) {
+            // A head that was cut or could not be parsed leaves the connection at an
+            // unknown point of the client's bytes: nothing after it is a request.
+            if (!served || closed || state.closeAfterAnswer || !headRead) {
                 break;
             }
         }

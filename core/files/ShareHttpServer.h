@@ -28,6 +28,9 @@ public:
         std::chrono::seconds write{30};
         /// How long a connection may wait idle for its next request.
         std::chrono::seconds keepAlive{5};
+        /// How long a request line and its headers may take from their first byte, however
+        /// steadily the bytes trickle in.
+        std::chrono::seconds head{30};
     };
 
     ShareHttpServer(Timeouts timeouts, std::size_t threads);

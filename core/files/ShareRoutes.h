@@ -33,6 +33,8 @@ private:
         std::string message;
     };
 
+    /// Refuses the methods no route serves and bodies whose length is not given.
+    [[nodiscard]] static std::optional<Refusal> checkFraming(const httplib::Request& request);
     [[nodiscard]] std::optional<Refusal> checkOrigin(const httplib::Request& request) const;
     [[nodiscard]] std::optional<Refusal> checkUploadTarget(const httplib::Request& request) const;
 

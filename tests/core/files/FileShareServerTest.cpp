@@ -17,7 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace vorn {
 namespace {
@@ -30,6 +32,40 @@ namespace fs = std::filesystem;
 
 bool isUploadWorkFile(const std::string& name) {
     return name.starts_with(".vorn-upload-");
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"): this process holds the server.
+long long memoryKiB(std::string_view field) {
+    std::istringstream status(test::readFile("/proc/self/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+            return std::stoll(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// Sends `head`, then `block` again and again until `total` bytes went or the server cut
+// the connection.
+void flood(test::RawConnection& connection, const std::string& head, const std::string& block, std::size_t total) {
+    if (!connection.send(head)) {
+        return;
+    }
+    for (std::size_t sent = 0; sent < total; sent += block.size()) {
+        if (!connection.send(block)) {
+            return;
+        }
+    }
+}
+
+// How many answers `received` holds.
+std::size_t answersIn(const std::string& received) {
+    std::size_t count = received.starts_with("HTTP/1.1 ") ? 1 : 0;
+    for (auto at = received.find("\r\nHTTP/1.1 "); at != std::string::npos;
+         at = received.find("\r\nHTTP/1.1 ", at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 class FileShareServerTest : public testing::Test {
@@ -656,6 +692,64 @@ TEST_F(FileShareServerTest, ServesThePageAndOnlyTheFilesOfItsFolder) {
         EXPECT_EQ(get(target).status, 404) << target;
     }
     Resources::setDirectory({});
+}
+
+TEST_F(FileShareServerTest, EndlessRequestPartsAreCutBeforeTheyFillMemory) {
+    constexpr std::size_t FLOOD_BYTES = 192 * 1024 * 1024;
+    const std::string host = "Host: " + m_host + "\r\n";
+    const std::string upload =
+        "POST /api/upload HTTP/1.1\r\n" + host + origin() + "\r\nContent-Type: multipart/form-data; boundary=B\r\n";
+    struct Case {
+        std::string name;
+        std::string head;
+        std::string block;
+    };
+    const std::vector<Case> cases{
+        {"request line without an end", "GET /", std::string(65536, 'x')},
+        {"header line without an end", "GET /api/list HTTP/1.1\r\n" + host + "X-Long: ", std::string(65536, 'x')},
+        {"headers without an end", "GET /api/list HTTP/1.1\r\n" + host, test::repeated("X-Many: more\r\n", 4096)},
+        {"unrouted method with a huge body",
+         "PRI /api/list HTTP/1.1\r\n" + host + "Content-Length: 100000000000\r\n\r\n", std::string(65536, 'x')},
+        {"chunk size line without an end", upload + "Transfer-Encoding: chunked\r\n\r\n", std::string(65536, 'f')},
+        {"part header without an end",
+         upload +
+             "Content-Length: 100000000000\r\n\r\n--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"",
+         std::string(65536, 'x')},
+    };
+    for (const auto& [name, head, block] : cases) {
+        SCOPED_TRACE(name);
+        // Resets the peak of resident memory to what is resident now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const auto before = memoryKiB("VmRSS");
+        {
+            test::RawConnection connection(port());
+            flood(connection, head, block, FLOOD_BYTES);
+        }
+        EXPECT_LT(memoryKiB("VmHWM") - before, 64 * 1024);
+        EXPECT_EQ(get("/api/list").status, 200);
+    }
+}
+
+TEST_F(FileShareServerTest, ABodyNoRouteReadsEndsTheConnectionAndCannotPassForARequest) {
+    const std::string host = "Host: " + m_host + "\r\n";
+    const std::string smuggled = "GET /api/list HTTP/1.1\r\n" + host + "\r\n";
+    for (const auto& method : {"GET", "HEAD", "OPTIONS", "TRACE", "CONNECT", "PRI", "PUT", "DELETE", "FOO"}) {
+        SCOPED_TRACE(method);
+        test::RawConnection connection(port());
+        connection.send(std::string(method) + " /api/list HTTP/1.1\r\n" + host + origin() +
+                        "\r\nContent-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled);
+        EXPECT_TRUE(connection.waitForClose(std::chrono::seconds(3)));
+        EXPECT_EQ(answersIn(connection.received()), 1U) << connection.received();
+    }
+    // Chunked bodies are refused whatever the route: the page always says the length.
+    test::RawConnection chunked(port());
+    chunked.send("POST /api/folder HTTP/1.1\r\n" + host + origin() +
+                 "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 "e\r\n{\"name\": \"new\"}\r\n0\r\n\r\n");
+    EXPECT_TRUE(chunked.waitForClose(std::chrono::seconds(3)));
+    EXPECT_TRUE(chunked.received().starts_with("HTTP/1.1 411 ")) << chunked.received();
+    EXPECT_TRUE(test::namesIn(m_root).empty());
+    EXPECT_EQ(get("/api/list").status, 200);
 }
 
 TEST_F(FileShareServerTest, OtherMethodsAndPathsAreNotFound) {

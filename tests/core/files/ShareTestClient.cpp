@@ -136,14 +136,15 @@ RawConnection::~RawConnection() {
     close();
 }
 
-void RawConnection::send(std::string_view bytes) {
+bool RawConnection::send(std::string_view bytes) {
     while (!bytes.empty()) {
         const auto sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent <= 0) {
-            return;
+            return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
+    return true;
 }
 
 bool RawConnection::waitForClose(std::chrono::milliseconds timeout) {
@@ -159,9 +160,11 @@ bool RawConnection::waitForClose(std::chrono::milliseconds timeout) {
         if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
             continue;
         }
-        if (::recv(m_fd, buffer, sizeof buffer, 0) <= 0) {
+        const auto count = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (count <= 0) {
             return true;
         }
+        m_received.append(buffer, static_cast<std::size_t>(count));
     }
 }
 
@@ -195,6 +198,14 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string repeated(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result.append(text);
+    }
+    return result;
 }
 
 std::string percentEncoded(std::string_view text) {

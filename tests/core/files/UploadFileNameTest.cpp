@@ -2,6 +2,7 @@
 
 #include "core/files/FreeNamePlacement.h"
 #include "core/files/Utf8Text.h"
+#include "tests/core/files/ShareTestClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,7 @@
 namespace vorn {
 namespace {
 
-std::string repeated(std::string_view text, int times) {
-    std::string result;
-    for (int i = 0; i < times; ++i) {
-        result.append(text);
-    }
-    return result;
-}
+using test::repeated;
 
 TEST(UploadFileNameTest, ReducesASentNameToOneSafeComponent) {
     const std::string euro = "\xe2\x82\xac"; // three bytes
