@@ -35,7 +35,9 @@ std::string fitted(std::string_view name, std::size_t maxBytes) {
 } // namespace
 
 std::string uploadFileName(std::string_view sent) {
-    const auto safe = Utf8Text::replacingInvalid(safeFileName(lastComponent(sent)), '_');
+    auto safe = Utf8Text::replacingInvalid(safeFileName(lastComponent(sent)), '_');
+    // A leading dot would make the item hidden: the sharing page would never show it.
+    std::replace(safe.begin(), std::find_if(safe.begin(), safe.end(), [](char c) { return c != '.'; }), '.', '_');
     // Cutting cannot make the name empty, "." or "..": a name that long keeps at least
     // its first characters.
     return fitted(safe, MAX_UPLOAD_NAME_BYTES);

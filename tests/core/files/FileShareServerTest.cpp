@@ -268,6 +268,29 @@ TEST_F(FileShareServerTest, UploadsAndFoldersAimedOutsideWriteNothingAnywhere) {
     EXPECT_EQ(test::namesIn(m_root), (std::vector<std::string>{"out"}));
 }
 
+TEST_F(FileShareServerTest, HiddenItemsCannotBeReachedByName) {
+    fs::create_directories(m_root / ".private");
+    test::writeFile(m_root / ".private" / "key", "secret");
+    fs::create_directories(m_root / "sub" / ".git");
+    test::writeFile(m_root / "sub" / ".env", "secret");
+    const auto file = source("payload.txt", "payload");
+    for (const std::string path : {".private", "./.private", "sub/.git", "sub/./.git", "sub/.", "."}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(get("/api/list?path=" + percentEncoded(path)).status, 404);
+        EXPECT_EQ(upload(path, {{file, "payload.txt"}}).status, 404);
+        EXPECT_EQ(makeFolder(path, R"({"name": "made"})").status, 404);
+    }
+    for (const std::string path : {".private/key", "sub/.env", "%2Eprivate/key"}) {
+        SCOPED_TRACE(path);
+        const auto answer = get("/api/download?path=" + (path.starts_with('%') ? path : percentEncoded(path)));
+        EXPECT_EQ(answer.status, 404);
+        EXPECT_EQ(answer.body.find("secret"), std::string::npos);
+    }
+    EXPECT_EQ(test::namesIn(m_root / ".private"), (std::vector<std::string>{"key"}));
+    EXPECT_EQ(test::namesIn(m_root / "sub"), (std::vector<std::string>{".env", ".git"}));
+    EXPECT_EQ(get("/api/list?path=sub").status, 200);
+}
+
 TEST_F(FileShareServerTest, ALiteralOddNameIsJustAName) {
     fs::create_directories(m_root / "%2e%2e");
     test::writeFile(m_root / "%2e%2e" / "in.txt", "odd");
@@ -418,6 +441,7 @@ TEST_F(FileShareServerTest, HostileNamesBecomeSafeNamesThatListAndDownload) {
         {"..\\..\\windows.txt", "windows.txt"},
         {"folder/", "file"},
         {"..", "file(1)"},
+        {".bashrc", "_bashrc"},
         {"caf\xc3\xa9 \xe2\x82\xac.txt", "caf\xc3\xa9 \xe2\x82\xac.txt"},
         {"bad\xff.txt", "bad_.txt"},
     };
@@ -649,6 +673,7 @@ TEST_F(FileShareServerTest, FoldersAreMadeWithSafeFreeNames) {
         {"", R"({"name": "Music"})", 201, "Music(1)"},
         {"sub", R"({"name": "../../up"})", 201, "up"},
         {"sub", R"({"name": "<b>bold</b>"})", 201, "b>"},
+        {"sub", R"({"name": ".git"})", 201, "_git"},
         {"", R"({"name": ""})", 400, ""},
         {"", R"({"title": "x"})", 400, ""},
         {"", R"({"name": 5})", 400, ""},
@@ -665,7 +690,7 @@ TEST_F(FileShareServerTest, FoldersAreMadeWithSafeFreeNames) {
         }
     }
     EXPECT_EQ(test::namesIn(m_root), (std::vector<std::string>{"Music", "Music(1)", "sub"}));
-    EXPECT_EQ(test::namesIn(m_root / "sub"), (std::vector<std::string>{"b>", "up"}));
+    EXPECT_EQ(test::namesIn(m_root / "sub"), (std::vector<std::string>{"_git", "b>", "up"}));
     EXPECT_EQ(test::namesIn(m_base.path()), (std::vector<std::string>{"root"}));
 }
 

@@ -30,7 +30,12 @@ TEST(UploadFileNameTest, ReducesASentNameToOneSafeComponent) {
         {"", "file"},
         {".", "file"},
         {"..", "file"},
-        {"...", "..."},
+        // A leading dot would hide the item from the sharing page, and from most listings.
+        {"...", "___"},
+        {".bashrc", "_bashrc"},
+        {"..hidden.txt", "__hidden.txt"},
+        {"dir/.ssh", "_ssh"},
+        {"a.b.", "a.b."},
         {std::string("a\0b\x1f\x7f.txt", 9), "a_b__.txt"},
         {"bad\xc3(.txt", "bad_(.txt"},
         // 300 bytes: cut to 255 with the extension kept.
