@@ -17,6 +17,11 @@ inline constexpr std::size_t MAX_UPLOAD_NAME_BYTES = 255;
 /// keeping a short extension. Any thread.
 [[nodiscard]] std::string uploadFileName(std::string_view sent);
 
+/// A file name as a browser sent it in a multipart form, with the escapes it adds undone:
+/// `"`, CR and LF travel as %22, %0D and %0A (either case). Nothing else is decoded: a
+/// name may hold "%41" literally. Any thread.
+[[nodiscard]] std::string decodedFormFileName(std::string_view sent);
+
 /// The k-th candidate for `name` when it is taken, in the form the file manager uses
 /// ("a.txt" gives "a(2).txt" for a file, "Music" gives "Music(2)" for a folder); k = 0 is
 /// the name itself. The part before the counter is shortened so that the candidate still

@@ -436,7 +436,10 @@ TEST_F(FileShareServerTest, HostileNamesBecomeSafeNamesThatListAndDownload) {
         {longName, std::string(248, 'n') + "(1).txt"},
         {std::string("nul\0byte.txt", 12), "nul_byte.txt"},
         {"tab\there\x01.txt", "tab_here_.txt"},
-        {"browser%22quote.txt", "browser%22quote.txt"},
+        // Browsers send these three escaped in a form's file name, and nothing else.
+        {"browser%22quote.txt", "browser\"quote.txt"},
+        {"line%0Dbreak%0a.txt", "line_break_.txt"},
+        {"literal%2522%41.txt", "literal%2522%41.txt"},
         {"../../../escape.txt", "escape.txt"},
         {"..\\..\\windows.txt", "windows.txt"},
         {"folder/", "file"},

@@ -53,6 +53,25 @@ TEST(UploadFileNameTest, ReducesASentNameToOneSafeComponent) {
     }
 }
 
+TEST(UploadFileNameTest, FormFileNamesLoseOnlyTheEscapesBrowsersAdd) {
+    struct Case {
+        std::string sent;
+        std::string decoded;
+    };
+    const std::vector<Case> cases{
+        {"say %22hi%22.txt", "say \"hi\".txt"},
+        {"a%0d%0Ab%0a%0D.txt", "a\r\nb\n\r.txt"},
+        {"%%22", "%\""},
+        {"%2522", "%2522"},
+        {"%41%20%2F%5C.txt", "%41%20%2F%5C.txt"},
+        {"end%2", "end%2"},
+        {"end%", "end%"},
+    };
+    for (const auto& [sent, decoded] : cases) {
+        EXPECT_EQ(decodedFormFileName(sent), decoded) << sent;
+    }
+}
+
 TEST(UploadFileNameTest, NumberedCandidatesKeepTheFormAndFitTheLimit) {
     EXPECT_EQ(numberedUploadName("a.txt", 0, false), "a.txt");
     EXPECT_EQ(numberedUploadName("a.txt", 2, false), "a(2).txt");
