@@ -1,5 +1,7 @@
 #include "core/files/ShareHttpServer.h"
 
+#include "core/files/ShareConnectionPool.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -65,7 +67,7 @@ void describe(const sockaddr_storage& address, std::string& ip, int& port) {
 // request that arrived early are not lost.
 class ConnectionStream final : public httplib::Stream {
 public:
-    ConnectionStream(int sock, ShareHttpServer::Timeouts timeouts) : m_sock(sock), m_timeouts(timeouts) {}
+    ConnectionStream(int sock, ShareServerLimits limits) : m_sock(sock), m_limits(limits) {}
 
     [[nodiscard]] bool hasBuffered() const { return m_begin < m_end; }
 
@@ -74,12 +76,12 @@ public:
     void beginHead() {
         m_inHead = true;
         m_headLeft = HEAD_MAX_BYTES;
-        m_headDeadline = std::chrono::steady_clock::now() + m_timeouts.head;
+        m_headDeadline = std::chrono::steady_clock::now() + m_limits.head;
     }
     void endHead() { m_inHead = false; }
 
     bool is_readable() const override { return hasBuffered() || waitFor(m_sock, POLLIN, readWait()); }
-    bool is_writable() const override { return waitFor(m_sock, POLLOUT, m_timeouts.write); }
+    bool is_writable() const override { return waitFor(m_sock, POLLOUT, m_limits.write); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (m_inHead) {
@@ -128,7 +130,7 @@ private:
     // How long a read may wait for a byte: the read timeout, and within a head no longer
     // than its deadline allows.
     [[nodiscard]] std::chrono::milliseconds readWait() const {
-        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_timeouts.read);
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_limits.read);
         if (m_inHead) {
             wait = std::min(wait, std::chrono::duration_cast<std::chrono::milliseconds>(
                                       m_headDeadline - std::chrono::steady_clock::now()));
@@ -166,7 +168,7 @@ private:
     }
 
     int m_sock;
-    ShareHttpServer::Timeouts m_timeouts;
+    ShareServerLimits m_limits;
     std::array<char, 4096> m_buffer{};
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
@@ -198,10 +200,10 @@ void linger(int sock) {
 
 } // namespace
 
-ShareHttpServer::ShareHttpServer(Timeouts timeouts, std::size_t threads) : m_timeouts(timeouts) {
-    new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+ShareHttpServer::ShareHttpServer(ShareServerLimits limits) : m_limits(limits) {
+    new_task_queue = [connections = limits.connections] { return new ShareConnectionPool(connections); };
     // What the answers announce ("Keep-Alive: timeout=…, max=…"); the loop below keeps to it.
-    set_keep_alive_timeout(timeouts.keepAlive.count());
+    set_keep_alive_timeout(limits.keepAlive.count());
     set_keep_alive_max_count(KEEP_ALIVE_MAX_REQUESTS);
     // Only SO_REUSEADDR: the default also shares the port with other listeners, which
     // would let a second server (or another program) bind a port that is in use.
@@ -215,7 +217,7 @@ void ShareHttpServer::stopServing() {
     m_stopping = true;
     stop();
     std::lock_guard lock(m_mutex);
-    for (const auto sock : m_connections) {
+    for (const auto& [sock, client] : m_connections) {
         // Shut down, not closed: the connection's own thread still owns the descriptor.
         ::shutdown(sock, SHUT_RDWR);
     }
@@ -229,11 +231,21 @@ void ShareHttpServer::closeConnectionAfterAnswer(httplib::Response& response) {
 }
 
 bool ShareHttpServer::track(socket_t sock) {
-    std::lock_guard lock(m_mutex);
-    if (m_stopping.load()) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    std::string client;
+    int port = 0;
+    if (::getpeername(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return false;
     }
-    m_connections.insert(sock);
+    describe(address, client, port);
+    std::lock_guard lock(m_mutex);
+    const auto fromClient = std::count_if(m_connections.begin(), m_connections.end(),
+                                          [&](const auto& connection) { return connection.second == client; });
+    if (m_stopping.load() || static_cast<std::size_t>(fromClient) >= m_limits.connectionsPerAddress) {
+        return false;
+    }
+    m_connections.emplace(sock, std::move(client));
     return true;
 }
 
@@ -244,9 +256,11 @@ void ShareHttpServer::untrack(socket_t sock) {
 
 bool ShareHttpServer::process_and_close_socket(socket_t sock) {
     bool served = false;
-    if (track(sock)) {
+    // Refused connections are closed before a byte is read: the client sees the
+    // connection end and may try again later.
+    if (!ShareConnectionPool::isRefusing() && track(sock)) {
         ConnectionState state;
-        ConnectionStream stream(sock, m_timeouts);
+        ConnectionStream stream(sock, m_limits);
         // Called once a request's head is read and parsed: the limits of a head end there.
         bool headRead = false;
         const std::function<void(httplib::Request&)> setup = [&](httplib::Request& request) {
@@ -257,7 +271,8 @@ bool ShareHttpServer::process_and_close_socket(socket_t sock) {
             request.ranges.clear();
         };
         for (std::size_t left = KEEP_ALIVE_MAX_REQUESTS; left > 0 && !m_stopping.load(); --left) {
-            if (!stream.hasBuffered() && !waitFor(sock, POLLIN, m_timeouts.keepAlive)) {
+            const auto idle = left == KEEP_ALIVE_MAX_REQUESTS ? m_limits.firstByte : m_limits.keepAlive;
+            if (!stream.hasBuffered() && !waitFor(sock, POLLIN, idle)) {
                 break;
             }
             t_connection = &state;

@@ -582,6 +582,71 @@ TEST_F(FileShareServerTest, SlowClientsDoNotHoldUpOthers) {
     EXPECT_EQ(test::readFile(m_root / "quick.txt"), "quick");
 }
 
+TEST_F(FileShareServerTest, ConnectionsBeyondTheCapsAreClosedAtOnceAndTheHeldOnesServe) {
+    struct Case {
+        std::string name;
+        std::size_t connections;
+        std::size_t perAddress;
+    };
+    const std::vector<Case> cases{{"in all", 4, 16}, {"per address", 64, 4}};
+    for (const auto& [name, connections, perAddress] : cases) {
+        SCOPED_TRACE(name);
+        m_server.stop();
+        // Idle connections would be held far longer than the test runs.
+        m_server.setLimits(
+            {.firstByte = std::chrono::seconds(120), .connections = connections, .connectionsPerAddress = perAddress});
+        ASSERT_TRUE(m_server.start("127.0.0.1"));
+        m_host = m_server.servedHost();
+        const std::size_t held = std::min(connections, perAddress);
+        constexpr std::size_t EXTRA = 3;
+        std::vector<std::unique_ptr<test::RawConnection>> idle;
+        for (std::size_t i = 0; i < held + EXTRA; ++i) {
+            idle.push_back(std::make_unique<test::RawConnection>(port()));
+        }
+        const auto closedByServer = [&] {
+            return std::count_if(idle.begin(), idle.end(), [](const auto& connection) {
+                return connection->waitForClose(std::chrono::milliseconds(1));
+            });
+        };
+        ASSERT_TRUE(test::runUntil([&] { return closedByServer() == EXTRA; }, std::chrono::seconds(10)));
+        std::size_t answered = 0;
+        for (auto& connection : idle) {
+            if (connection->waitForClose(std::chrono::milliseconds(1))) {
+                EXPECT_EQ(connection->received(), "");
+                continue;
+            }
+            connection->send("GET /api/list HTTP/1.1\r\nHost: " + m_host + "\r\nConnection: close\r\n\r\n");
+            EXPECT_TRUE(connection->waitForClose(std::chrono::seconds(10)));
+            answered += connection->received().starts_with("HTTP/1.1 200 ") ? 1 : 0;
+        }
+        EXPECT_EQ(answered, held);
+        // Their places free again once their threads are done with them.
+        EXPECT_TRUE(test::runUntil([&] { return get("/api/list").status == 200; }, std::chrono::seconds(10)));
+    }
+}
+
+TEST_F(FileShareServerTest, SilentConnectionsAndTricklingHeadsAreCutAtTheirDeadlines) {
+    m_server.stop();
+    // Far below the wait for each byte (30 s), which a trickle never reaches.
+    m_server.setLimits({.firstByte = std::chrono::seconds(1), .head = std::chrono::seconds(1)});
+    ASSERT_TRUE(m_server.start("127.0.0.1"));
+    m_host = m_server.servedHost();
+
+    test::RawConnection silent(port());
+    EXPECT_TRUE(silent.waitForClose(std::chrono::seconds(20)));
+
+    test::RawConnection trickle(port());
+    trickle.send("GET /api/list HTTP/1.1\r\nHost: " + m_host + "\r\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool cut = false;
+    while (!cut && std::chrono::steady_clock::now() < deadline) {
+        cut = !trickle.send("X-Slow: a\r\n") || trickle.waitForClose(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(trickle.received().find("HTTP/1.1 200"), std::string::npos);
+    EXPECT_EQ(get("/api/list").status, 200);
+}
+
 TEST_F(FileShareServerTest, StopEndsEveryConnectionAtOnceAndLeavesNoPartialFile) {
     const auto big = m_work.path() / "big.bin";
     test::writeNoiseFile(big, 16LL * 1024 * 1024, 11);

@@ -153,11 +153,12 @@ bool RawConnection::waitForClose(std::chrono::milliseconds timeout) {
     while (true) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
+        // Looks at least once, however short the wait.
         pollfd watched{m_fd, POLLIN, 0};
-        if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+        if (::poll(&watched, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
+            if (left.count() <= 0) {
+                return false;
+            }
             continue;
         }
         const auto count = ::recv(m_fd, buffer, sizeof buffer, 0);
