@@ -205,6 +205,15 @@ ShareHttpServer::ShareHttpServer(ShareServerLimits limits) : m_limits(limits) {
     // What the answers announce ("Keep-Alive: timeout=…, max=…"); the loop below keeps to it.
     set_keep_alive_timeout(limits.keepAlive.count());
     set_keep_alive_max_count(KEEP_ALIVE_MAX_REQUESTS);
+    // cpp-httplib adds "Keep-Alive" unless it closes the connection itself; an answer that
+    // a handler closes says "Connection: close" once, and nothing else.
+    set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+        if (response.get_header_value("Connection") == "close") {
+            response.headers.erase("Keep-Alive");
+            response.headers.erase("Connection");
+            response.set_header("Connection", "close");
+        }
+    });
     // Only SO_REUSEADDR: the default also shares the port with other listeners, which
     // would let a second server (or another program) bind a port that is in use.
     set_socket_options([](socket_t sock) {

@@ -134,9 +134,6 @@ std::string pageAssetType(std::string_view name) {
     if (extension == "ico") {
         return "image/x-icon";
     }
-    if (extension == "html") {
-        return "text/html; charset=utf-8";
-    }
     return "application/octet-stream";
 }
 
@@ -210,14 +207,15 @@ std::optional<ShareRoutes::Refusal> ShareRoutes::checkOrigin(const httplib::Requ
     return std::nullopt;
 }
 
-std::optional<ShareRoutes::Refusal> ShareRoutes::checkUploadTarget(const httplib::Request& request) const {
-    if (!resolveSharePath(m_root, requestedPath(request), SharePathKind::folder)) {
-        return Refusal{404, "The folder does not exist."};
+tl::expected<SharePath, ShareRoutes::Refusal> ShareRoutes::uploadTarget(const httplib::Request& request) const {
+    auto folder = resolveSharePath(m_root, requestedPath(request), SharePathKind::folder);
+    if (!folder) {
+        return tl::make_unexpected(Refusal{404, "The folder does not exist."});
     }
     if (!request.is_multipart_form_data()) {
-        return Refusal{400, "The upload is not a multipart form."};
+        return tl::make_unexpected(Refusal{400, "The upload is not a multipart form."});
     }
-    return std::nullopt;
+    return std::move(*folder);
 }
 
 void ShareRoutes::install(ShareHttpServer& server) const {
@@ -252,7 +250,9 @@ void ShareRoutes::install(ShareHttpServer& server) const {
             refusal = checkOrigin(request);
         }
         if (!refusal && request.method == "POST" && request.path == "/api/upload") {
-            refusal = checkUploadTarget(request);
+            if (auto target = uploadTarget(request); !target) {
+                refusal = target.error();
+            }
         }
         if (!refusal) {
             return 100;
@@ -404,14 +404,9 @@ void ShareRoutes::download(const httplib::Request& request, httplib::Response& r
 
 void ShareRoutes::upload(const httplib::Request& request, httplib::Response& response,
                          const httplib::ContentReader& reader, const std::atomic<bool>& stopping) const {
-    if (auto refusal = checkUploadTarget(request)) {
-        answerError(response, refusal->status, refusal->message);
-        ShareHttpServer::closeConnectionAfterAnswer(response);
-        return;
-    }
-    const auto folder = resolveSharePath(m_root, requestedPath(request), SharePathKind::folder);
+    const auto folder = uploadTarget(request);
     if (!folder) {
-        answerError(response, 404, "The folder does not exist.");
+        answerError(response, folder.error().status, folder.error().message);
         ShareHttpServer::closeConnectionAfterAnswer(response);
         return;
     }

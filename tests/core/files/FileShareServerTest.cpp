@@ -308,7 +308,11 @@ TEST_F(FileShareServerTest, RequestsNamingAnotherHostAreMisdirected) {
         SCOPED_TRACE(host);
         EXPECT_EQ(get("/api/list", {"-H", "Host: " + host}).status, 421);
         EXPECT_EQ(get("/", {"-H", "Host: " + host}).status, 421);
-        EXPECT_EQ(upload("", {{file, "a.txt"}}, {"-H", "Host: " + host}).status, 421);
+        const auto refused = upload("", {{file, "a.txt"}}, {"-H", "Host: " + host});
+        EXPECT_EQ(refused.status, 421);
+        // Its body is left unread: the connection closes, and the answer says only that.
+        EXPECT_EQ(refused.header("Connection"), "close");
+        EXPECT_EQ(refused.header("Keep-Alive"), std::nullopt);
     }
     EXPECT_TRUE(test::namesIn(m_root).empty());
 }
