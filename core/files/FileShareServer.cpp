@@ -8,12 +8,6 @@
 #include <thread>
 
 namespace vorn {
-namespace {
-
-// Enough for a few browsers (six connections each) and some slow clients at once.
-constexpr std::size_t SERVER_THREADS = 24;
-
-} // namespace
 
 struct FileShareServer::Running {
     Running(std::filesystem::path canonicalRoot, const std::string& address, std::uint16_t boundPort,
@@ -45,6 +39,10 @@ void FileShareServer::setPorts(std::vector<std::uint16_t> ports) {
     m_ports = std::move(ports);
 }
 
+void FileShareServer::setLimits(ShareServerLimits limits) {
+    m_limits = limits;
+}
+
 bool FileShareServer::isRunning() const {
     return m_running != nullptr;
 }
@@ -59,7 +57,7 @@ bool FileShareServer::start(const std::string& address) {
         Debug::log("File sharing server cannot serve " + m_root.string() + ": the folder is missing");
         return false;
     }
-    auto server = std::make_unique<ShareHttpServer>(ShareHttpServer::Timeouts{}, SERVER_THREADS);
+    auto server = std::make_unique<ShareHttpServer>(m_limits);
     std::optional<std::uint16_t> bound;
     for (const auto port : m_ports) {
         if (port == 0) {

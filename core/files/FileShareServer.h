@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/FileServer.h"
+#include "core/files/ShareServerLimits.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +33,8 @@ public:
     /// The ports the next `start` tries, in order; the first that binds wins. 0 lets the
     /// system choose a free one.
     void setPorts(std::vector<std::uint16_t> ports);
+    /// The waits and caps the next `start` serves with.
+    void setLimits(ShareServerLimits limits);
 
     [[nodiscard]] bool isRunning() const override;
     /// Binds `address` (numeric IPv4, nothing else) on the first port that can be bound,
@@ -49,6 +52,7 @@ private:
 
     std::filesystem::path m_root;
     std::vector<std::uint16_t> m_ports;
+    ShareServerLimits m_limits;
     std::unique_ptr<Running> m_running;
 };
 

@@ -23,10 +23,11 @@ std::optional<SharePath> resolveSharePath(const std::filesystem::path& canonical
         const auto separator = requested.find('/');
         const auto step = requested.substr(0, separator);
         requested = separator == std::string_view::npos ? std::string_view() : requested.substr(separator + 1);
-        if (step.empty() || step == ".") {
+        if (step.empty()) {
             continue;
         }
-        if (step == "..") {
+        // "..", and hidden items: the listing leaves them out, so they are not shared.
+        if (step.starts_with('.')) {
             return std::nullopt;
         }
         joined /= std::string(step);

@@ -19,8 +19,9 @@ enum class SharePathKind { folder, file };
 
 /// Resolves `requested` (a "/"-separated path relative to `canonicalRoot`, already
 /// percent-decoded) to an existing item of `kind` inside the root. None when the text
-/// holds NUL, is absolute, has a ".." step, names nothing, names an item of the other
-/// kind (files are regular files only), or leads out of the root through a symlink.
+/// holds NUL, is absolute, has a step that begins with "." ("." and ".." included: hidden
+/// items are not shared), names nothing, names an item of the other kind (files are
+/// regular files only), or leads out of the root through a symlink.
 /// `canonicalRoot` must be in canonical form. Any thread.
 [[nodiscard]] std::optional<SharePath> resolveSharePath(const std::filesystem::path& canonicalRoot,
                                                         std::string_view requested, SharePathKind kind);

@@ -134,9 +134,6 @@ std::string pageAssetType(std::string_view name) {
     if (extension == "ico") {
         return "image/x-icon";
     }
-    if (extension == "html") {
-        return "text/html; charset=utf-8";
-    }
     return "application/octet-stream";
 }
 
@@ -178,6 +175,20 @@ ShareRoutes::ShareRoutes(std::filesystem::path canonicalRoot, const std::string&
     }
 }
 
+std::optional<ShareRoutes::Refusal> ShareRoutes::checkFraming(const httplib::Request& request) {
+    // Only these reach a route. cpp-httplib would read the body of any other method whole
+    // into memory, or take it for the next request.
+    if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
+        return Refusal{404, "Not found."};
+    }
+    // The page always sends a length; a chunked body would be read by cpp-httplib's own
+    // line reader, which has no limit.
+    if (request.has_header("Transfer-Encoding")) {
+        return Refusal{411, "The request must say its length."};
+    }
+    return std::nullopt;
+}
+
 std::optional<ShareRoutes::Refusal> ShareRoutes::checkOrigin(const httplib::Request& request) const {
     const auto host = request.get_header_value("Host");
     if (request.get_header_value_count("Host") != 1 ||
@@ -196,35 +207,52 @@ std::optional<ShareRoutes::Refusal> ShareRoutes::checkOrigin(const httplib::Requ
     return std::nullopt;
 }
 
-std::optional<ShareRoutes::Refusal> ShareRoutes::checkUploadTarget(const httplib::Request& request) const {
-    if (!resolveSharePath(m_root, requestedPath(request), SharePathKind::folder)) {
-        return Refusal{404, "The folder does not exist."};
+tl::expected<SharePath, ShareRoutes::Refusal> ShareRoutes::uploadTarget(const httplib::Request& request) const {
+    auto folder = resolveSharePath(m_root, requestedPath(request), SharePathKind::folder);
+    if (!folder) {
+        return tl::make_unexpected(Refusal{404, "The folder does not exist."});
     }
     if (!request.is_multipart_form_data()) {
-        return Refusal{400, "The upload is not a multipart form."};
+        return tl::make_unexpected(Refusal{400, "The upload is not a multipart form."});
     }
-    return std::nullopt;
+    return std::move(*folder);
 }
 
 void ShareRoutes::install(ShareHttpServer& server) const {
     server.set_default_headers(securityHeaders());
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        if (auto refusal = checkOrigin(request)) {
+        // A body that follows is not read, so nothing else can follow it.
+        const bool bodyFollows =
+            request.has_header("Transfer-Encoding") ||
+            (request.has_header("Content-Length") && request.get_header_value("Content-Length") != "0");
+        auto refusal = checkFraming(request);
+        if (!refusal) {
+            refusal = checkOrigin(request);
+        }
+        if (refusal) {
             answerError(response, refusal->status, refusal->message);
-            // A body that follows is not read, so nothing else can follow it.
-            if (request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
+            if (bodyFollows) {
                 ShareHttpServer::closeConnectionAfterAnswer(response);
             }
             return httplib::Server::HandlerResponse::Handled;
+        }
+        // The page's GET requests carry no body; no GET route reads one.
+        if (bodyFollows && request.method != "POST") {
+            ShareHttpServer::closeConnectionAfterAnswer(response);
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     // A client that waits for "100 Continue" before it sends an upload learns of a refusal
     // before it sends the body.
     server.set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response& response) {
-        auto refusal = checkOrigin(request);
+        auto refusal = checkFraming(request);
+        if (!refusal) {
+            refusal = checkOrigin(request);
+        }
         if (!refusal && request.method == "POST" && request.path == "/api/upload") {
-            refusal = checkUploadTarget(request);
+            if (auto target = uploadTarget(request); !target) {
+                refusal = target.error();
+            }
         }
         if (!refusal) {
             return 100;
@@ -266,16 +294,12 @@ void ShareRoutes::install(ShareHttpServer& server) const {
     server.Post("/api/folder",
                 [this](const httplib::Request& request, httplib::Response& response,
                        const httplib::ContentReader& reader) { createFolder(request, response, reader); });
-    // Every other request with a body is answered without reading it (cpp-httplib would
-    // otherwise read it whole into memory first).
-    auto unknown = [](const httplib::Request&, httplib::Response& response, const httplib::ContentReader&) {
+    // Every other POST is answered without reading its body (cpp-httplib would otherwise
+    // read it whole into memory first). Other methods never get here.
+    server.Post(".*", [](const httplib::Request&, httplib::Response& response, const httplib::ContentReader&) {
         answerError(response, 404, "Not found.");
         ShareHttpServer::closeConnectionAfterAnswer(response);
-    };
-    server.Post(".*", unknown);
-    server.Put(".*", unknown);
-    server.Patch(".*", unknown);
-    server.Delete(".*", unknown);
+    });
 }
 
 void ShareRoutes::page(const httplib::Request&, httplib::Response& response) const {
@@ -380,14 +404,9 @@ void ShareRoutes::download(const httplib::Request& request, httplib::Response& r
 
 void ShareRoutes::upload(const httplib::Request& request, httplib::Response& response,
                          const httplib::ContentReader& reader, const std::atomic<bool>& stopping) const {
-    if (auto refusal = checkUploadTarget(request)) {
-        answerError(response, refusal->status, refusal->message);
-        ShareHttpServer::closeConnectionAfterAnswer(response);
-        return;
-    }
-    const auto folder = resolveSharePath(m_root, requestedPath(request), SharePathKind::folder);
+    const auto folder = uploadTarget(request);
     if (!folder) {
-        answerError(response, 404, "The folder does not exist.");
+        answerError(response, folder.error().status, folder.error().message);
         ShareHttpServer::closeConnectionAfterAnswer(response);
         return;
     }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/files/ShareHttpServer.h"
+#include "core/files/SharePath.h"
+
+#include <tl/expected.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -33,8 +36,11 @@ private:
         std::string message;
     };
 
+    /// Refuses the methods no route serves and bodies whose length is not given.
+    [[nodiscard]] static std::optional<Refusal> checkFraming(const httplib::Request& request);
     [[nodiscard]] std::optional<Refusal> checkOrigin(const httplib::Request& request) const;
-    [[nodiscard]] std::optional<Refusal> checkUploadTarget(const httplib::Request& request) const;
+    /// The folder an upload goes to, once it is known to be a multipart form.
+    [[nodiscard]] tl::expected<SharePath, Refusal> uploadTarget(const httplib::Request& request) const;
 
     void page(const httplib::Request& request, httplib::Response& response) const;
     void pageAsset(const httplib::Request& request, httplib::Response& response) const;

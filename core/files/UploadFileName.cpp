@@ -6,6 +6,7 @@
 #include "core/foundation/FileName.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace vorn {
 namespace {
@@ -35,10 +36,32 @@ std::string fitted(std::string_view name, std::size_t maxBytes) {
 } // namespace
 
 std::string uploadFileName(std::string_view sent) {
-    const auto safe = Utf8Text::replacingInvalid(safeFileName(lastComponent(sent)), '_');
+    auto safe = Utf8Text::replacingInvalid(safeFileName(lastComponent(sent)), '_');
+    // A leading dot would make the item hidden: the sharing page would never show it.
+    std::replace(safe.begin(), std::find_if(safe.begin(), safe.end(), [](char c) { return c != '.'; }), '.', '_');
     // Cutting cannot make the name empty, "." or "..": a name that long keeps at least
     // its first characters.
     return fitted(safe, MAX_UPLOAD_NAME_BYTES);
+}
+
+std::string decodedFormFileName(std::string_view sent) {
+    std::string name;
+    name.reserve(sent.size());
+    for (std::size_t at = 0; at < sent.size(); ++at) {
+        const auto escape = sent.substr(at, 3);
+        const auto low =
+            escape.size() == 3 ? static_cast<char>(std::toupper(static_cast<unsigned char>(escape[2]))) : 0;
+        if (escape.starts_with("%22")) {
+            name.push_back('"');
+        } else if (escape.starts_with("%0") && (low == 'D' || low == 'A')) {
+            name.push_back(low == 'D' ? '\r' : '\n');
+        } else {
+            name.push_back(sent[at]);
+            continue;
+        }
+        at += 2;
+    }
+    return name;
 }
 
 std::string numberedUploadName(std::string_view name, unsigned long long k, bool isFolder) {

@@ -55,7 +55,7 @@ bool UploadReceiver::beginPart(std::string_view sentFileName) {
     if (m_stopping.load()) {
         return fail(Failure::stopped, ECANCELED);
     }
-    m_name = uploadFileName(sentFileName);
+    m_name = uploadFileName(decodedFormFileName(sentFileName));
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         m_temporary = m_folder / temporaryName();
         m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -17,7 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace vorn {
 namespace {
@@ -30,6 +32,40 @@ namespace fs = std::filesystem;
 
 bool isUploadWorkFile(const std::string& name) {
     return name.starts_with(".vorn-upload-");
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"): this process holds the server.
+long long memoryKiB(std::string_view field) {
+    std::istringstream status(test::readFile("/proc/self/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+            return std::stoll(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// Sends `head`, then `block` again and again until `total` bytes went or the server cut
+// the connection.
+void flood(test::RawConnection& connection, const std::string& head, const std::string& block, std::size_t total) {
+    if (!connection.send(head)) {
+        return;
+    }
+    for (std::size_t sent = 0; sent < total; sent += block.size()) {
+        if (!connection.send(block)) {
+            return;
+        }
+    }
+}
+
+// How many answers `received` holds.
+std::size_t answersIn(const std::string& received) {
+    std::size_t count = received.starts_with("HTTP/1.1 ") ? 1 : 0;
+    for (auto at = received.find("\r\nHTTP/1.1 "); at != std::string::npos;
+         at = received.find("\r\nHTTP/1.1 ", at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 class FileShareServerTest : public testing::Test {
@@ -232,6 +268,29 @@ TEST_F(FileShareServerTest, UploadsAndFoldersAimedOutsideWriteNothingAnywhere) {
     EXPECT_EQ(test::namesIn(m_root), (std::vector<std::string>{"out"}));
 }
 
+TEST_F(FileShareServerTest, HiddenItemsCannotBeReachedByName) {
+    fs::create_directories(m_root / ".private");
+    test::writeFile(m_root / ".private" / "key", "secret");
+    fs::create_directories(m_root / "sub" / ".git");
+    test::writeFile(m_root / "sub" / ".env", "secret");
+    const auto file = source("payload.txt", "payload");
+    for (const std::string path : {".private", "./.private", "sub/.git", "sub/./.git", "sub/.", "."}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(get("/api/list?path=" + percentEncoded(path)).status, 404);
+        EXPECT_EQ(upload(path, {{file, "payload.txt"}}).status, 404);
+        EXPECT_EQ(makeFolder(path, R"({"name": "made"})").status, 404);
+    }
+    for (const std::string path : {".private/key", "sub/.env", "%2Eprivate/key"}) {
+        SCOPED_TRACE(path);
+        const auto answer = get("/api/download?path=" + (path.starts_with('%') ? path : percentEncoded(path)));
+        EXPECT_EQ(answer.status, 404);
+        EXPECT_EQ(answer.body.find("secret"), std::string::npos);
+    }
+    EXPECT_EQ(test::namesIn(m_root / ".private"), (std::vector<std::string>{"key"}));
+    EXPECT_EQ(test::namesIn(m_root / "sub"), (std::vector<std::string>{".env", ".git"}));
+    EXPECT_EQ(get("/api/list?path=sub").status, 200);
+}
+
 TEST_F(FileShareServerTest, ALiteralOddNameIsJustAName) {
     fs::create_directories(m_root / "%2e%2e");
     test::writeFile(m_root / "%2e%2e" / "in.txt", "odd");
@@ -249,7 +308,11 @@ TEST_F(FileShareServerTest, RequestsNamingAnotherHostAreMisdirected) {
         SCOPED_TRACE(host);
         EXPECT_EQ(get("/api/list", {"-H", "Host: " + host}).status, 421);
         EXPECT_EQ(get("/", {"-H", "Host: " + host}).status, 421);
-        EXPECT_EQ(upload("", {{file, "a.txt"}}, {"-H", "Host: " + host}).status, 421);
+        const auto refused = upload("", {{file, "a.txt"}}, {"-H", "Host: " + host});
+        EXPECT_EQ(refused.status, 421);
+        // Its body is left unread: the connection closes, and the answer says only that.
+        EXPECT_EQ(refused.header("Connection"), "close");
+        EXPECT_EQ(refused.header("Keep-Alive"), std::nullopt);
     }
     EXPECT_TRUE(test::namesIn(m_root).empty());
 }
@@ -377,11 +440,15 @@ TEST_F(FileShareServerTest, HostileNamesBecomeSafeNamesThatListAndDownload) {
         {longName, std::string(248, 'n') + "(1).txt"},
         {std::string("nul\0byte.txt", 12), "nul_byte.txt"},
         {"tab\there\x01.txt", "tab_here_.txt"},
-        {"browser%22quote.txt", "browser%22quote.txt"},
+        // Browsers send these three escaped in a form's file name, and nothing else.
+        {"browser%22quote.txt", "browser\"quote.txt"},
+        {"line%0Dbreak%0a.txt", "line_break_.txt"},
+        {"literal%2522%41.txt", "literal%2522%41.txt"},
         {"../../../escape.txt", "escape.txt"},
         {"..\\..\\windows.txt", "windows.txt"},
         {"folder/", "file"},
         {"..", "file(1)"},
+        {".bashrc", "_bashrc"},
         {"caf\xc3\xa9 \xe2\x82\xac.txt", "caf\xc3\xa9 \xe2\x82\xac.txt"},
         {"bad\xff.txt", "bad_.txt"},
     };
@@ -452,10 +519,21 @@ TEST_F(FileShareServerTest, AFullDiskAnswersInsufficientStorageRemovesThePartAnd
     const auto big = m_work.path() / "big.bin";
     test::writeNoiseFile(big, 4LL * 1024 * 1024, 3);
     const auto small = source("small.txt", "small");
-    // Writes beyond 1 MiB fail with EFBIG, as on a full disk.
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1024 * 1024, 1024 * 1024};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    // Writes beyond 1 MiB fail with EFBIG, as on a full disk. Only the soft limit is
+    // lowered, and only for this test: the process may go on to run other tests.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct Restore {
+        rlimit limit;
+        sighandler_t handler;
+        ~Restore() {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, handler);
+        }
+    } restore{old, oldHandler};
+    const rlimit lowered{1024 * 1024, old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
 
     const auto answer = upload("", {{big, "big.bin"}});
 
@@ -506,6 +584,71 @@ TEST_F(FileShareServerTest, SlowClientsDoNotHoldUpOthers) {
     EXPECT_EQ(get("/api/list").status, 200);
     EXPECT_EQ(upload("", {{file, "quick.txt"}}).status, 200);
     EXPECT_EQ(test::readFile(m_root / "quick.txt"), "quick");
+}
+
+TEST_F(FileShareServerTest, ConnectionsBeyondTheCapsAreClosedAtOnceAndTheHeldOnesServe) {
+    struct Case {
+        std::string name;
+        std::size_t connections;
+        std::size_t perAddress;
+    };
+    const std::vector<Case> cases{{"in all", 4, 16}, {"per address", 64, 4}};
+    for (const auto& [name, connections, perAddress] : cases) {
+        SCOPED_TRACE(name);
+        m_server.stop();
+        // Idle connections would be held far longer than the test runs.
+        m_server.setLimits(
+            {.firstByte = std::chrono::seconds(120), .connections = connections, .connectionsPerAddress = perAddress});
+        ASSERT_TRUE(m_server.start("127.0.0.1"));
+        m_host = m_server.servedHost();
+        const std::size_t held = std::min(connections, perAddress);
+        constexpr std::size_t EXTRA = 3;
+        std::vector<std::unique_ptr<test::RawConnection>> idle;
+        for (std::size_t i = 0; i < held + EXTRA; ++i) {
+            idle.push_back(std::make_unique<test::RawConnection>(port()));
+        }
+        const auto closedByServer = [&] {
+            return std::count_if(idle.begin(), idle.end(), [](const auto& connection) {
+                return connection->waitForClose(std::chrono::milliseconds(1));
+            });
+        };
+        ASSERT_TRUE(test::runUntil([&] { return closedByServer() == EXTRA; }, std::chrono::seconds(10)));
+        std::size_t answered = 0;
+        for (auto& connection : idle) {
+            if (connection->waitForClose(std::chrono::milliseconds(1))) {
+                EXPECT_EQ(connection->received(), "");
+                continue;
+            }
+            connection->send("GET /api/list HTTP/1.1\r\nHost: " + m_host + "\r\nConnection: close\r\n\r\n");
+            EXPECT_TRUE(connection->waitForClose(std::chrono::seconds(10)));
+            answered += connection->received().starts_with("HTTP/1.1 200 ") ? 1 : 0;
+        }
+        EXPECT_EQ(answered, held);
+        // Their places free again once their threads are done with them.
+        EXPECT_TRUE(test::runUntil([&] { return get("/api/list").status == 200; }, std::chrono::seconds(10)));
+    }
+}
+
+TEST_F(FileShareServerTest, SilentConnectionsAndTricklingHeadsAreCutAtTheirDeadlines) {
+    m_server.stop();
+    // Far below the wait for each byte (30 s), which a trickle never reaches.
+    m_server.setLimits({.firstByte = std::chrono::seconds(1), .head = std::chrono::seconds(1)});
+    ASSERT_TRUE(m_server.start("127.0.0.1"));
+    m_host = m_server.servedHost();
+
+    test::RawConnection silent(port());
+    EXPECT_TRUE(silent.waitForClose(std::chrono::seconds(20)));
+
+    test::RawConnection trickle(port());
+    trickle.send("GET /api/list HTTP/1.1\r\nHost: " + m_host + "\r\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool cut = false;
+    while (!cut && std::chrono::steady_clock::now() < deadline) {
+        cut = !trickle.send("X-Slow: a\r\n") || trickle.waitForClose(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(trickle.received().find("HTTP/1.1 200"), std::string::npos);
+    EXPECT_EQ(get("/api/list").status, 200);
 }
 
 TEST_F(FileShareServerTest, StopEndsEveryConnectionAtOnceAndLeavesNoPartialFile) {
@@ -602,6 +745,7 @@ TEST_F(FileShareServerTest, FoldersAreMadeWithSafeFreeNames) {
         {"", R"({"name": "Music"})", 201, "Music(1)"},
         {"sub", R"({"name": "../../up"})", 201, "up"},
         {"sub", R"({"name": "<b>bold</b>"})", 201, "b>"},
+        {"sub", R"({"name": ".git"})", 201, "_git"},
         {"", R"({"name": ""})", 400, ""},
         {"", R"({"title": "x"})", 400, ""},
         {"", R"({"name": 5})", 400, ""},
@@ -618,7 +762,7 @@ TEST_F(FileShareServerTest, FoldersAreMadeWithSafeFreeNames) {
         }
     }
     EXPECT_EQ(test::namesIn(m_root), (std::vector<std::string>{"Music", "Music(1)", "sub"}));
-    EXPECT_EQ(test::namesIn(m_root / "sub"), (std::vector<std::string>{"b>", "up"}));
+    EXPECT_EQ(test::namesIn(m_root / "sub"), (std::vector<std::string>{"_git", "b>", "up"}));
     EXPECT_EQ(test::namesIn(m_base.path()), (std::vector<std::string>{"root"}));
 }
 
@@ -645,6 +789,64 @@ TEST_F(FileShareServerTest, ServesThePageAndOnlyTheFilesOfItsFolder) {
         EXPECT_EQ(get(target).status, 404) << target;
     }
     Resources::setDirectory({});
+}
+
+TEST_F(FileShareServerTest, EndlessRequestPartsAreCutBeforeTheyFillMemory) {
+    constexpr std::size_t FLOOD_BYTES = 192 * 1024 * 1024;
+    const std::string host = "Host: " + m_host + "\r\n";
+    const std::string upload =
+        "POST /api/upload HTTP/1.1\r\n" + host + origin() + "\r\nContent-Type: multipart/form-data; boundary=B\r\n";
+    struct Case {
+        std::string name;
+        std::string head;
+        std::string block;
+    };
+    const std::vector<Case> cases{
+        {"request line without an end", "GET /", std::string(65536, 'x')},
+        {"header line without an end", "GET /api/list HTTP/1.1\r\n" + host + "X-Long: ", std::string(65536, 'x')},
+        {"headers without an end", "GET /api/list HTTP/1.1\r\n" + host, test::repeated("X-Many: more\r\n", 4096)},
+        {"unrouted method with a huge body",
+         "PRI /api/list HTTP/1.1\r\n" + host + "Content-Length: 100000000000\r\n\r\n", std::string(65536, 'x')},
+        {"chunk size line without an end", upload + "Transfer-Encoding: chunked\r\n\r\n", std::string(65536, 'f')},
+        {"part header without an end",
+         upload +
+             "Content-Length: 100000000000\r\n\r\n--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"",
+         std::string(65536, 'x')},
+    };
+    for (const auto& [name, head, block] : cases) {
+        SCOPED_TRACE(name);
+        // Resets the peak of resident memory to what is resident now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const auto before = memoryKiB("VmRSS");
+        {
+            test::RawConnection connection(port());
+            flood(connection, head, block, FLOOD_BYTES);
+        }
+        EXPECT_LT(memoryKiB("VmHWM") - before, 64 * 1024);
+        EXPECT_EQ(get("/api/list").status, 200);
+    }
+}
+
+TEST_F(FileShareServerTest, ABodyNoRouteReadsEndsTheConnectionAndCannotPassForARequest) {
+    const std::string host = "Host: " + m_host + "\r\n";
+    const std::string smuggled = "GET /api/list HTTP/1.1\r\n" + host + "\r\n";
+    for (const auto& method : {"GET", "HEAD", "OPTIONS", "TRACE", "CONNECT", "PRI", "PUT", "DELETE", "FOO"}) {
+        SCOPED_TRACE(method);
+        test::RawConnection connection(port());
+        connection.send(std::string(method) + " /api/list HTTP/1.1\r\n" + host + origin() +
+                        "\r\nContent-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled);
+        EXPECT_TRUE(connection.waitForClose(std::chrono::seconds(3)));
+        EXPECT_EQ(answersIn(connection.received()), 1U) << connection.received();
+    }
+    // Chunked bodies are refused whatever the route: the page always says the length.
+    test::RawConnection chunked(port());
+    chunked.send("POST /api/folder HTTP/1.1\r\n" + host + origin() +
+                 "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 "e\r\n{\"name\": \"new\"}\r\n0\r\n\r\n");
+    EXPECT_TRUE(chunked.waitForClose(std::chrono::seconds(3)));
+    EXPECT_TRUE(chunked.received().starts_with("HTTP/1.1 411 ")) << chunked.received();
+    EXPECT_TRUE(test::namesIn(m_root).empty());
+    EXPECT_EQ(get("/api/list").status, 200);
 }
 
 TEST_F(FileShareServerTest, OtherMethodsAndPathsAreNotFound) {

@@ -136,14 +136,15 @@ RawConnection::~RawConnection() {
     close();
 }
 
-void RawConnection::send(std::string_view bytes) {
+bool RawConnection::send(std::string_view bytes) {
     while (!bytes.empty()) {
         const auto sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent <= 0) {
-            return;
+            return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
+    return true;
 }
 
 bool RawConnection::waitForClose(std::chrono::milliseconds timeout) {
@@ -152,16 +153,19 @@ bool RawConnection::waitForClose(std::chrono::milliseconds timeout) {
     while (true) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
+        // Looks at least once, however short the wait.
         pollfd watched{m_fd, POLLIN, 0};
-        if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0) {
+        if (::poll(&watched, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
+            if (left.count() <= 0) {
+                return false;
+            }
             continue;
         }
-        if (::recv(m_fd, buffer, sizeof buffer, 0) <= 0) {
+        const auto count = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (count <= 0) {
             return true;
         }
+        m_received.append(buffer, static_cast<std::size_t>(count));
     }
 }
 
@@ -195,6 +199,14 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string repeated(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result.append(text);
+    }
+    return result;
 }
 
 std::string percentEncoded(std::string_view text) {

@@ -56,14 +56,17 @@ public:
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
-    /// Sends all of `bytes` (blocking).
-    void send(std::string_view bytes);
+    /// Sends all of `bytes` (blocking); false when the connection failed first.
+    bool send(std::string_view bytes);
     /// Waits until the server closes the connection or `timeout` passes; true when it closed.
+    /// What the server sent meanwhile is kept in `received`.
     bool waitForClose(std::chrono::milliseconds timeout);
     void close();
+    [[nodiscard]] const std::string& received() const { return m_received; }
 
 private:
     int m_fd = -1;
+    std::string m_received;
 };
 
 /// A multipart/form-data body with the given boundary: each part is (field name, file
@@ -77,6 +80,9 @@ struct FormPart {
 
 /// The names in `folder`, hidden ones included, sorted by bytes.
 [[nodiscard]] std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
+/// `text` written `times` times in a row.
+[[nodiscard]] std::string repeated(std::string_view text, int times);
 
 /// `text` percent-encoded for a query value (everything but unreserved characters).
 [[nodiscard]] std::string percentEncoded(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "core/files/FreeNamePlacement.h"
 #include "core/files/Utf8Text.h"
+#include "tests/core/files/ShareTestClient.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,7 @@
 namespace vorn {
 namespace {
 
-std::string repeated(std::string_view text, int times) {
-    std::string result;
-    for (int i = 0; i < times; ++i) {
-        result.append(text);
-    }
-    return result;
-}
+using test::repeated;
 
 TEST(UploadFileNameTest, ReducesASentNameToOneSafeComponent) {
     const std::string euro = "\xe2\x82\xac"; // three bytes
@@ -35,7 +30,12 @@ TEST(UploadFileNameTest, ReducesASentNameToOneSafeComponent) {
         {"", "file"},
         {".", "file"},
         {"..", "file"},
-        {"...", "..."},
+        // A leading dot would hide the item from the sharing page, and from most listings.
+        {"...", "___"},
+        {".bashrc", "_bashrc"},
+        {"..hidden.txt", "__hidden.txt"},
+        {"dir/.ssh", "_ssh"},
+        {"a.b.", "a.b."},
         {std::string("a\0b\x1f\x7f.txt", 9), "a_b__.txt"},
         {"bad\xc3(.txt", "bad_(.txt"},
         // 300 bytes: cut to 255 with the extension kept.
@@ -50,6 +50,25 @@ TEST(UploadFileNameTest, ReducesASentNameToOneSafeComponent) {
         EXPECT_EQ(name, expected) << sent;
         EXPECT_LE(name.size(), MAX_UPLOAD_NAME_BYTES);
         EXPECT_TRUE(Utf8Text::isValid(name)) << sent;
+    }
+}
+
+TEST(UploadFileNameTest, FormFileNamesLoseOnlyTheEscapesBrowsersAdd) {
+    struct Case {
+        std::string sent;
+        std::string decoded;
+    };
+    const std::vector<Case> cases{
+        {"say %22hi%22.txt", "say \"hi\".txt"},
+        {"a%0d%0Ab%0a%0D.txt", "a\r\nb\n\r.txt"},
+        {"%%22", "%\""},
+        {"%2522", "%2522"},
+        {"%41%20%2F%5C.txt", "%41%20%2F%5C.txt"},
+        {"end%2", "end%2"},
+        {"end%", "end%"},
+    };
+    for (const auto& [sent, decoded] : cases) {
+        EXPECT_EQ(decodedFormFileName(sent), decoded) << sent;
     }
 }
 

@@ -249,6 +249,10 @@ test("uploads one file and then two at once into the shown folder and downloads 
     assert.ok((await download(name)).bytes.equals(pair[index].buffer));
   }
   assert.equal(await page.locator("#upload").isVisible(), false);
+  // The browser escapes a quote in the form's file name; it is saved and listed as it is.
+  const quoted = await upload({ name: 'say "hi".txt', mimeType: "text/plain", buffer: Buffer.from("hi\n") });
+  assert.deepEqual((await quoted.json()).saved, ['say "hi".txt']);
+  await row('say "hi".txt').waitFor();
 
   // Dropped on the page (desktop drag and drop).
   const dropped = page.waitForResponse((response) => response.url().includes("/api/upload"));
