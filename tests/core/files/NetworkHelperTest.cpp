@@ -302,6 +302,7 @@ TEST_F(NetworkHelperTest, TerminateStopsTheServerAndCancelsTheMonitor) {
 // picks: switching sharing on serves the Documents folder, switching it off ends that.
 TEST(NetworkHelperWithServer, ServesDocumentsWhileSharingIsOn) {
     Settings::reloadShared();
+    Settings::shared().set(SettingsKey::enableFileServer, false);
     test::writeFile(Paths::documents() / "hello.txt", "hello");
     FileShareServer* server = nullptr;
     NetworkHelper::Dependencies dependencies = NetworkHelper::Dependencies::system();
