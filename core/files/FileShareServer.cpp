@@ -2,7 +2,9 @@
 
 #include "core/files/ShareHttpServer.h"
 #include "core/files/ShareRoutes.h"
+#include "core/files/UploadReceiver.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/Queue.h"
 
 #include <atomic>
 #include <thread>
@@ -87,6 +89,13 @@ bool FileShareServer::start(const std::string& address) {
     }
     m_running = std::move(running);
     Debug::log("File sharing server started on http://" + m_running->routes.servedHost());
+    // Uploads a crash or a kill cut short left hidden files behind; an hour untouched is
+    // long past any upload's read time-out.
+    Queue::global()->async([folder = m_root] {
+        if (const auto removed = UploadReceiver::removeAbandonedFiles(folder, std::chrono::hours(1)); removed > 0) {
+            Debug::log("File sharing removed " + std::to_string(removed) + " abandoned upload files");
+        }
+    });
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,12 @@ public:
     };
 
     UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping);
+
+    /// Removes the temporary files that uploads cut short by a crash or a kill left
+    /// anywhere below `root`, when untouched for `age` (a live upload writes its file all
+    /// the time). Folder links are not followed. Returns how many were removed. Any thread;
+    /// walks the whole tree, so not on the main queue.
+    static std::size_t removeAbandonedFiles(const std::filesystem::path& root, std::chrono::seconds age);
     /// Removes the temporary file of a part that did not complete.
     ~UploadReceiver();
     UploadReceiver(const UploadReceiver&) = delete;
