@@ -90,7 +90,12 @@ bool FileShareServer::start(const std::string& address) {
     m_running = std::move(running);
     Debug::log("File sharing server started on http://" + m_running->routes.servedHost());
     // Uploads a crash or a kill cut short left hidden files behind; an hour untouched is
-    // long past any upload's read time-out.
+    // long past any upload's read time-out. Once per server: restarts (a new address)
+    // cannot have left any since.
+    if (m_sweptAbandonedUploads) {
+        return true;
+    }
+    m_sweptAbandonedUploads = true;
     Queue::global()->async([folder = m_root] {
         if (const auto removed = UploadReceiver::removeAbandonedFiles(folder, std::chrono::hours(1)); removed > 0) {
             Debug::log("File sharing removed " + std::to_string(removed) + " abandoned upload files");

@@ -54,6 +54,7 @@ private:
     std::vector<std::uint16_t> m_ports;
     ShareServerLimits m_limits;
     std::unique_ptr<Running> m_running;
+    bool m_sweptAbandonedUploads = false;
 };
 
 } // namespace vorn

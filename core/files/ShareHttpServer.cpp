@@ -85,7 +85,7 @@ public:
 
     ssize_t read(char* ptr, size_t size) override {
         if (m_inHead) {
-            if (m_headLeft == 0) {
+            if (m_headLeft == 0 || std::chrono::steady_clock::now() >= m_headDeadline) {
                 return -1;
             }
             size = std::min(size, m_headLeft);

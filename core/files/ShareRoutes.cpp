@@ -181,6 +181,11 @@ std::optional<ShareRoutes::Refusal> ShareRoutes::checkFraming(const httplib::Req
     if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
         return Refusal{404, "Not found."};
     }
+    // Only the two routes that stream their bodies take a POST. (A catch-all route would
+    // not do: its pattern misses paths that decode to a line break.)
+    if (request.method == "POST" && request.path != "/api/upload" && request.path != "/api/folder") {
+        return Refusal{404, "Not found."};
+    }
     // The page always sends a length; a chunked body would be read by cpp-httplib's own
     // line reader, which has no limit.
     if (request.has_header("Transfer-Encoding")) {
@@ -294,12 +299,6 @@ void ShareRoutes::install(ShareHttpServer& server) const {
     server.Post("/api/folder",
                 [this](const httplib::Request& request, httplib::Response& response,
                        const httplib::ContentReader& reader) { createFolder(request, response, reader); });
-    // Every other POST is answered without reading its body (cpp-httplib would otherwise
-    // read it whole into memory first). Other methods never get here.
-    server.Post(".*", [](const httplib::Request&, httplib::Response& response, const httplib::ContentReader&) {
-        answerError(response, 404, "Not found.");
-        ShareHttpServer::closeConnectionAfterAnswer(response);
-    });
 }
 
 void ShareRoutes::page(const httplib::Request&, httplib::Response& response) const {

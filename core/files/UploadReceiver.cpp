@@ -38,6 +38,11 @@ std::size_t UploadReceiver::removeAbandonedFiles(const std::filesystem::path& ro
     for (const fs::recursive_directory_iterator end; !error && entries != end; entries.increment(error)) {
         const auto& entry = *entries;
         std::error_code ignored;
+        // Uploads never land in hidden folders (".git", ".cache"): no need to walk them.
+        if (entry.is_directory(ignored) && entry.path().filename().string().starts_with('.')) {
+            entries.disable_recursion_pending();
+            continue;
+        }
         if (!entry.is_regular_file(ignored) || entry.is_symlink(ignored) ||
             !isTemporaryName(entry.path().filename().string())) {
             continue;

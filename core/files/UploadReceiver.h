@@ -31,7 +31,7 @@ public:
 
     /// Removes the temporary files that uploads cut short by a crash or a kill left
     /// anywhere below `root`, when untouched for `age` (a live upload writes its file all
-    /// the time). Folder links are not followed. Returns how many were removed. Any thread;
+    /// the time). Folder links and hidden folders are not entered. Returns how many were removed. Any thread;
     /// walks the whole tree, so not on the main queue.
     static std::size_t removeAbandonedFiles(const std::filesystem::path& root, std::chrono::seconds age);
     /// Removes the temporary file of a part that did not complete.

@@ -808,6 +808,13 @@ TEST_F(FileShareServerTest, EndlessRequestPartsAreCutBeforeTheyFillMemory) {
         {"unrouted method with a huge body",
          "PRI /api/list HTTP/1.1\r\n" + host + "Content-Length: 100000000000\r\n\r\n", std::string(65536, 'x')},
         {"chunk size line without an end", upload + "Transfer-Encoding: chunked\r\n\r\n", std::string(65536, 'f')},
+        // Paths that decode to a line break slip past a catch-all route's pattern.
+        {"POST to a path with a line feed",
+         "POST /%0A HTTP/1.1\r\n" + host + origin() + "\r\nContent-Length: 100000000000\r\n\r\n",
+         std::string(65536, 'x')},
+        {"POST to a path with a carriage return",
+         "POST /a%0Db HTTP/1.1\r\n" + host + origin() + "\r\nContent-Length: 100000000000\r\n\r\n",
+         std::string(65536, 'x')},
         {"part header without an end",
          upload +
              "Content-Length: 100000000000\r\n\r\n--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"",
@@ -816,7 +823,12 @@ TEST_F(FileShareServerTest, EndlessRequestPartsAreCutBeforeTheyFillMemory) {
     for (const auto& [name, head, block] : cases) {
         SCOPED_TRACE(name);
         // Resets the peak of resident memory to what is resident now.
-        std::ofstream("/proc/self/clear_refs") << "5";
+        std::ofstream clearRefs("/proc/self/clear_refs");
+        clearRefs << "5";
+        clearRefs.close();
+        if (!clearRefs) {
+            GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+        }
         const auto before = memoryKiB("VmRSS");
         {
             test::RawConnection connection(port());

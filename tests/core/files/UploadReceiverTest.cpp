@@ -33,6 +33,8 @@ TEST(UploadReceiverTest, OnlyOldTemporaryFilesOfUploadsAreRemoved) {
         place(root.path() / ".vorn-upload-notours.part", true),
         place(root.path() / "vorn-upload-0123456789abcdef.part", true),
         place(root.path() / ".vorn-upload-0123456789abcdef.part.txt", true),
+        // Hidden folders are not walked.
+        place(root.path() / ".git" / ".vorn-upload-2222222222222222.part", true),
     };
     // A folder link leading out of the shared folder is not followed.
     const auto beyond = place(outside.path() / ".vorn-upload-1111111111111111.part", true);
