@@ -1,7 +1,7 @@
 #include "core/app/AppDelegate.h"
 
 #include "core/app/EventLog.h"
-#include "core/app/FileContents.h"
+#include "core/foundation/FileContents.h"
 #include "core/app/LaunchDefaults.h"
 #include "core/app/LocalAnalytics.h"
 #include "core/app/LocalContentRuleListStore.h"

@@ -1,6 +1,6 @@
 #include "core/app/LocalContentRuleListStore.h"
 
-#include "core/app/FileContents.h"
+#include "core/foundation/FileContents.h"
 #include "core/foundation/AtomicFile.h"
 #include "core/foundation/Paths.h"
 

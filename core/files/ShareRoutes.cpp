@@ -7,6 +7,7 @@
 #include "core/files/UploadFileName.h"
 #include "core/files/UploadReceiver.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/FileContents.h"
 #include "core/foundation/FileName.h"
 #include "core/foundation/Resources.h"
 
@@ -18,9 +19,7 @@
 
 #include <array>
 #include <cerrno>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace vorn {
 namespace {
@@ -142,17 +141,6 @@ std::string pageAssetType(std::string_view name) {
 std::optional<std::filesystem::path> pageFolder() {
     const auto index = Resources::path("share/index.html");
     return index ? std::optional(index->parent_path()) : std::nullopt;
-}
-
-// A small file of the page, whole; none when it cannot be read.
-std::optional<std::string> readPageFile(const std::filesystem::path& path) {
-    std::ifstream input(path, std::ios::binary);
-    if (!input) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << input.rdbuf();
-    return text.str();
 }
 
 // The open file of a download, shared by the answer's content provider and closed when
@@ -303,7 +291,7 @@ void ShareRoutes::install(ShareHttpServer& server) const {
 
 void ShareRoutes::page(const httplib::Request&, httplib::Response& response) const {
     const auto folder = pageFolder();
-    const auto text = folder ? readPageFile(*folder / "index.html") : std::nullopt;
+    const auto text = folder ? readFileContents(*folder / "index.html") : std::nullopt;
     if (!text) {
         answerError(response, 404, "The sharing page is missing.");
         return;
@@ -322,7 +310,7 @@ void ShareRoutes::pageAsset(const httplib::Request& request, httplib::Response& 
             if (item->path().filename() != wanted || !item->is_regular_file(error)) {
                 continue;
             }
-            if (const auto text = readPageFile(item->path())) {
+            if (const auto text = readFileContents(item->path())) {
                 response.set_content(*text, pageAssetType(wanted));
                 return;
             }

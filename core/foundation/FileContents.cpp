@@ -1,4 +1,4 @@
-#include "core/app/FileContents.h"
+#include "core/foundation/FileContents.h"
 
 #include <fstream>
 #include <sstream>
