@@ -160,6 +160,9 @@ private:
     void cancelLogin();
     void allPartsCompleted(const DownloadRequest& lastPart);
     void fallBackToSinglePart();
+    [[nodiscard]] bool provesChangedFile(const net::URLSessionDownloadTask& transfer,
+                                         const net::HTTPURLResponse& response) const;
+    void replanAfterFileChange();
     void pauseActiveParts();
     void handleStatusChange(DownloadStatus value);
     void startSpeedTimer();
@@ -181,6 +184,7 @@ private:
     std::vector<std::function<void()>> m_afterPauses;
     std::shared_ptr<std::atomic<bool>> m_mergeCancelled;
     bool m_cancelled = false;
+    int m_changesInARow = 0;
 };
 
 } // namespace vorn
