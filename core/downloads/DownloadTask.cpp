@@ -339,6 +339,9 @@ void DownloadTask::restart() {
     if (!isReady) {
         return;
     }
+    if (status.value() == DownloadStatus::completed) {
+        m_replacesOwnFile = true;
+    }
     for (const auto& part : downloadRequests) {
         part->pause(false);
     }

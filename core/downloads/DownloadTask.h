@@ -173,6 +173,7 @@ private:
     void reportMergeProgress(float value);
     void mergeFailed(const std::string& reason);
     void mergeCompleted();
+    void takeNameOfMergedFile(const std::string& name);
     void deleteMergeWorkFile();
     [[nodiscard]] std::int64_t writtenSum() const;
     void log(std::string_view text) const;
@@ -185,6 +186,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_mergeCancelled;
     bool m_cancelled = false;
     int m_changesInARow = 0;
+    // "Redownload" of a completed download: its merge replaces the file it made before.
+    bool m_replacesOwnFile = false;
 };
 
 } // namespace vorn

@@ -401,6 +401,29 @@ TEST_F(DownloadTaskTest, AServerWhoseRangesTellOfAnotherLengthFailsInsteadOfStar
     EXPECT_TRUE(piecesOf(task->id).empty());
 }
 
+TEST_F(DownloadTaskTest, AFileThatAppearedAtTheDestinationWhilePausedIsKeptAndTheDownloadTakesTheNextName) {
+    serve(paced(body, 100'000));
+    auto task = start();
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 60'000));
+    const auto taken = task->fileURL();
+    test::writeFile(taken, "a report the user saved meanwhile");
+    DebugCapture log;
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(test::readFile(taken), "a report the user saved meanwhile");
+    EXPECT_EQ(task->fileName.value(), "data(1).bin");
+    EXPECT_EQ(task->fileURL(), taken.parent_path() / "data(1).bin");
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+    EXPECT_TRUE(log.contains("saved as data(1).bin"));
+    ASSERT_TRUE(test::runUntil([&] {
+        const auto writes = engine->store->writes();
+        return !writes.empty() && writes.back().entry.status() == DownloadStatus::completed;
+    }));
+    const auto record = engine->store->writes().back().entry;
+    EXPECT_EQ(record.filename, "data(1).bin");
+    EXPECT_EQ(record.savePath, "/data(1).bin");
+}
+
 TEST_F(DownloadTaskTest, CancelStopsTransfersDeletesPiecesAndTheRecord) {
     serve(paced(body, 100'000));
     auto task = start();
@@ -422,12 +445,14 @@ TEST_F(DownloadTaskTest, CancelStopsTransfersDeletesPiecesAndTheRecord) {
 
 TEST_F(DownloadTaskTest, AFailedMergeMergesAgainOnTheNextConnect) {
     serve(paced(body, 300'000));
+    // A file where the destination's folder belongs makes the merge fail (a file in the
+    // destination's own place would only make it take the next free name).
+    Settings::shared().set(SettingsKey::downloadFolder, std::vector<std::string>{"sub"});
+    test::writeFile(Paths::documents() / "sub", "in the way");
     auto task = start();
-    // Something in the destination's place makes the rename fail.
-    fs::create_directories(task->fileURL() / "in-the-way");
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
     const auto requestsBefore = server.requests().size();
-    fs::remove_all(task->fileURL());
+    fs::remove(Paths::documents() / "sub");
     task->connect();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
     EXPECT_EQ(test::readFile(task->fileURL()), body);
