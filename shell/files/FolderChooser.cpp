@@ -1,6 +1,6 @@
 #include "shell/files/FolderChooser.h"
 
-#include "core/app/Analytics.h"
+#include "core/services/Analytics.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 #include "shell/app/NavigationController.h"
