@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/AdClients.h"
-#include "core/app/Analytics.h"
+#include "core/services/Analytics.h"
 #include "core/foundation/Settings.h"
 
 #include <functional>

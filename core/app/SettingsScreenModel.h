@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Analytics.h"
+#include "core/services/Analytics.h"
 #include "core/files/NetworkHelper.h"
 #include "core/foundation/DownloadFolder.h"
 #include "core/foundation/Settings.h"
