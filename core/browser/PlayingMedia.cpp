@@ -1,7 +1,7 @@
 #include "core/browser/PlayingMedia.h"
 
 #include "core/downloads/RestrictedHosts.h"
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 #include "core/foundation/PercentEncoding.h"
 #include "core/foundation/TypeDatabase.h"
 #include "core/foundation/Url.h"
