@@ -52,7 +52,7 @@ public:
         Settings& settings;
         std::function<SongTags(const std::filesystem::path&)> readTags = readSongTags;
         /// Seeds the shuffle; none seeds it from the system's random source.
-        std::optional<std::uint64_t> shuffleSeed;
+        std::optional<std::uint64_t> shuffleSeed = std::nullopt;
     };
 
     explicit MusicPlayer(Dependencies dependencies);
