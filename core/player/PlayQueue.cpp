@@ -1,6 +1,7 @@
 #include "core/player/PlayQueue.h"
 
 #include "core/foundation/FileHelpers.h"
+#include "core/foundation/NameCollation.h"
 #include "core/foundation/UrlHelpers.h"
 
 #include <algorithm>
@@ -9,9 +10,10 @@
 namespace vorn {
 namespace {
 
-// Negative, zero or positive as `a` sorts before, with or after `b`.
+// Negative, zero or positive as `a` sorts before, with or after `b`, as the file manager sorts.
 int compareNames(const std::string& a, const std::string& b) {
-    return a.compare(b);
+    const auto order = localizedStandardCompare(a, b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 std::string nameOf(const std::filesystem::path& url) {
