@@ -429,7 +429,7 @@ TEST_F(ScriptedFetchTest, AFileReplacedWhilePausedIsResumedByTheNextRunAsTheNewF
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         const std::string& path = each.path;
-        server.route(path, server.serveBytes(first, Options(each.before).atRate(200'000)));
+        server.route(path, server.serveBytes(first, Options(each.before).atRate(100'000)));
         FetchRun paused({"--parts", "4", server.url(path)});
         ASSERT_TRUE(paused.waitForProgress(45)) << paused.stderrText();
         paused.signal(SIGTERM);
