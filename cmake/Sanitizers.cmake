@@ -15,6 +15,10 @@ if(VORN_SANITIZE)
         set(vorn_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
         # The library's own bounds and precondition checks (operator[], front(), ...).
         add_compile_definitions(_GLIBCXX_ASSERTIONS)
+        # With AddressSanitizer, GCC 12 sees std::regex's inner std::function (cpp-httplib's
+        # routes) as maybe uninitialized, a known false warning of that compiler; the normal
+        # build keeps the warning.
+        add_compile_options(-Wno-maybe-uninitialized)
     else()
         message(FATAL_ERROR "VORN_SANITIZE must be empty, \"address;undefined\" or \"thread\", not \"${VORN_SANITIZE}\"")
     endif()
