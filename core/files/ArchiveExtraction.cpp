@@ -2,6 +2,7 @@
 
 #include "core/files/ArchiveEntryPath.h"
 #include "core/files/SharePath.h"
+#include "core/foundation/AtomicFile.h"
 #include "core/foundation/Debug.h"
 
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace vorn {
 namespace {
@@ -41,10 +41,10 @@ bool writeAll(int fd, const std::byte* data, std::size_t size) {
     return true;
 }
 
-// A new file for an entry's bytes beside its place, hidden and never under a real name.
+// A new file for an entry's bytes beside its place: a hidden work-file name, never a real one.
 int openStaging(const std::filesystem::path& folder, std::string& path) {
-    path = (folder / ".vorn-extract-XXXXXX").string();
-    return ::mkostemp(path.data(), O_CLOEXEC);
+    path = temporarySibling(folder / "extract").string();
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 // A folder entry naming the archive's root ("./"), which tar writes first.
@@ -171,7 +171,9 @@ ArchiveExtraction::Outcome ArchiveExtraction::extractEntry(ArchiveReader& reader
     }
     switch (entry.kind) {
     case ArchiveEntryKind::folder:
-        return makeFolders(*relative).empty() ? Outcome::skippedUnsafe : Outcome::written;
+        // Folders are the tree's shape, not its contents: an archive whose files were all
+        // refused has written nothing.
+        return makeFolders(*relative).empty() ? Outcome::skippedUnsafe : Outcome::ignored;
     case ArchiveEntryKind::hardLink: {
         const auto source = archiveEntryPath(entry.linkTarget);
         if (!source || !m_files.contains(source->string())) {

@@ -17,9 +17,9 @@ struct ArchiveExtractionResult {
     enum class Status {
         /// Every entry was written.
         ok,
-        /// Some entries were written, others skipped, or the work stopped part way.
+        /// Some files were written, others skipped, or the work stopped part way.
         partial,
-        /// Nothing was written.
+        /// No file was written; the target is removed when it holds only folders.
         failed,
     };
     enum class Reason {
@@ -35,6 +35,7 @@ struct ArchiveExtractionResult {
     };
     Status status = Status::ok;
     Reason reason = Reason::none;
+    /// Files written (folders are made as needed and not counted).
     std::size_t written = 0;
     std::size_t skipped = 0;
     /// The target was removed again because nothing was written into it.

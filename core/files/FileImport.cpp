@@ -1,6 +1,7 @@
 #include "core/files/FileImport.h"
 
 #include "core/files/FreeNamePlacement.h"
+#include "core/foundation/AtomicFile.h"
 #include "core/foundation/AtomicVar.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/FileHelpers.h"
@@ -113,14 +114,11 @@ tl::expected<std::string, std::error_code> FileImport::copyIn(const std::filesys
         return tl::unexpected(std::make_error_code(std::errc::operation_not_supported));
     }
     const auto name = item.filename().string();
-    auto temporary = (folder / ".vorn-import-XXXXXX").string();
+    // A hidden work-file name in the folder: the listing leaves it out until it is claimed.
+    const auto temporary = temporarySibling(folder / "import");
     const bool isFolder = S_ISDIR(info.st_mode);
-    if (isFolder ? ::mkdtemp(temporary.data()) == nullptr : ::mkstemp(temporary.data()) < 0) {
+    if (isFolder && ::mkdir(temporary.c_str(), 0700) != 0) {
         return tl::unexpected(lastError());
-    }
-    if (!isFolder) {
-        // mkstemp's descriptor is not needed: the copy opens the name again exclusively.
-        ::unlink(temporary.c_str());
     }
     if (!copyItem(item, temporary, isFolder)) {
         const auto error = lastError();

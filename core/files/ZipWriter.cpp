@@ -2,6 +2,7 @@
 
 #include "core/files/FreeNamePlacement.h"
 #include "core/files/Utf8Text.h"
+#include "core/foundation/AtomicFile.h"
 #include "core/foundation/UrlHelpers.h"
 
 #include <fcntl.h>
@@ -158,8 +159,8 @@ std::optional<std::string> zipArchiveName(std::string_view typed) {
 tl::expected<std::filesystem::path, ZipWriterError> ZipWriter::write(const std::filesystem::path& folder,
                                                                      std::string_view name,
                                                                      const std::vector<std::filesystem::path>& items) {
-    auto staging = (folder / ".vorn-zip-XXXXXX").string();
-    const int reserved = ::mkostemp(staging.data(), O_CLOEXEC);
+    const auto staging = temporarySibling(folder / "zip");
+    const int reserved = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (reserved < 0) {
         return tl::unexpected(failure(ZipWriterError::Code::writeFailed, "no temporary file in the folder"));
     }

@@ -2,7 +2,7 @@
 
 #include "core/files/ArchiveKind.h"
 #include "core/files/LzmaFileType.h"
-#include "tests/core/files/ArchiveFixtures.h"
+#include "tests/support/ArchiveFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

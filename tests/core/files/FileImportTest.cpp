@@ -1,7 +1,7 @@
 #include "core/files/FileImport.h"
 
 #include "core/foundation/Paths.h"
-#include "tests/core/files/ArchiveFixtures.h"
+#include "tests/support/ArchiveFixtures.h"
 #include "tests/support/RecordingServices.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "core/files/ZipWriter.h"
 
 #include "core/files/ArchiveExtraction.h"
-#include "tests/core/files/ArchiveFixtures.h"
+#include "tests/support/ArchiveFixtures.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "tests/core/files/ArchiveFixtures.h"
+#include "tests/support/ArchiveFixtures.h"
 
 #include "tests/support/Sha256.h"
 #include "tests/support/TestSupport.h"
@@ -211,7 +211,7 @@ int shell(const std::string& command) {
 std::vector<std::filesystem::path> leftoverWorkFiles(const std::filesystem::path& root) {
     std::vector<std::filesystem::path> found;
     for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
-        if (item.path().filename().string().starts_with(".vorn-")) {
+        if (item.path().filename().string().find(".partial-") != std::string::npos) {
             found.push_back(item.path());
         }
     }
