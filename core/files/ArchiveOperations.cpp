@@ -1,5 +1,6 @@
 #include "core/files/ArchiveOperations.h"
 
+#include "core/files/FileOperations.h"
 #include "core/files/FreeNamePlacement.h"
 #include "core/files/ZipWriter.h"
 #include "core/foundation/Debug.h"
@@ -139,7 +140,7 @@ Alert ArchiveOperations::zipPrompt(std::filesystem::path folder, std::vector<std
             const auto name = zipArchiveName(texts.front());
             if (!name) {
                 if (presentAlert) {
-                    presentAlert(makeNoticeAlert(Localized::error(), Localized::nameCannotBeUsed()));
+                    presentAlert(invalidNameAlert());
                 }
                 return;
             }

@@ -1,5 +1,6 @@
 #include "core/files/ZipWriter.h"
 
+#include "core/files/FileOperations.h"
 #include "core/files/FreeNamePlacement.h"
 #include "core/files/Utf8Text.h"
 #include "core/foundation/AtomicFile.h"
@@ -28,29 +29,6 @@ constexpr uLong FLAG_UTF8 = 0x800;
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-std::string_view trimmed(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool usableName(std::string_view name) {
-    if (name.empty() || name == "." || name == ".." || name.size() > MAX_NAME_BYTES) {
-        return false;
-    }
-    for (const char c : name) {
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            return false;
-        }
-    }
-    return true;
-}
 
 zip_fileinfo infoOf(const struct stat& status) {
     zip_fileinfo info{};
@@ -142,18 +120,17 @@ bool syncFile(const std::filesystem::path& path) {
 } // namespace
 
 std::optional<std::string> zipArchiveName(std::string_view typed) {
-    const auto name = trimmed(typed);
-    if (!usableName(name)) {
+    auto name = itemNameFromPrompt(typed);
+    if (!name) {
         return std::nullopt;
     }
-    auto file = std::string(name);
-    if (!isZip(std::filesystem::path(file))) {
-        file += ".zip";
+    if (!isZip(std::filesystem::path(*name))) {
+        *name += ".zip";
     }
-    if (file.size() > MAX_NAME_BYTES) {
+    if (name->size() > MAX_NAME_BYTES) {
         return std::nullopt;
     }
-    return file;
+    return *name;
 }
 
 tl::expected<std::filesystem::path, ZipWriterError> ZipWriter::write(const std::filesystem::path& folder,
