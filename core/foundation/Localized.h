@@ -122,7 +122,8 @@
     TEXT(copyUrl, "Copy URL", "Button to copy URL")                                                                    \
     TEXT(renameItem, "Rename.Item", "Button to rename an item (a file, browser bookmark or other)")                    \
     TEXT(deleteItem, "Delete.Item", "Button to delete an item (a file, browser bookmark or other)")                    \
-    TEXT(documents, "Documents", "Name of the default documents folder")
+    TEXT(documents, "Documents", "Name of the default documents folder")                                               \
+    TEXT(downloadsTitle, "Downloads", "Title of the list of downloads")
 
 namespace vorn {
 
