@@ -14,7 +14,7 @@
 // "bytes" is the size of the finished file, or the bytes the parts hold otherwise.
 // SIGINT and SIGTERM pause the download (its bytes become pieces) and save it; a later
 // run resumes it.
-#include "core/app/Alert.h"
+#include "core/services/Alert.h"
 #include "core/app/LaunchDefaults.h"
 #include "core/downloads/DatabaseDownloadTaskStore.h"
 #include "core/downloads/DownloadManager.h"
@@ -37,7 +37,6 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -192,29 +191,15 @@ std::shared_ptr<DownloadTask> unfinishedDownload(const vorn::DownloadManager& ma
     return nullptr;
 }
 
-/// Keeps stdout for the one result line: everything else that writes to stdout (the
-/// merge tells of every piece it has appended) goes to stderr instead.
-class ResultOutput {
-public:
-    ResultOutput() : m_fd(::dup(STDOUT_FILENO)) { ::dup2(STDERR_FILENO, STDOUT_FILENO); }
-    void write(const std::string& line) const {
-        const std::string text = line + "\n";
-        for (std::size_t written = 0; written < text.size();) {
-            const auto count = ::write(m_fd, text.data() + written, text.size() - written);
-            if (count <= 0) {
-                return;
-            }
-            written += static_cast<std::size_t>(count);
-        }
-    }
+/// Writes the one result line; the engine writes nothing to stdout, so it stands alone there.
+void writeResult(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
 
-private:
-    int m_fd;
-};
-
-void printResult(const ResultOutput& output, const std::string& status, const std::shared_ptr<DownloadTask>& task,
-                 Clock::time_point start, const std::optional<std::string>& reason,
-                 std::optional<double> mergeSeconds) {
+void printResult(const std::string& status, const std::shared_ptr<DownloadTask>& task, Clock::time_point start,
+                 const std::optional<std::string>& reason, std::optional<double> mergeSeconds) {
     nlohmann::json line = {{"status", status}};
     if (reason) {
         line["reason"] = *reason;
@@ -232,7 +217,7 @@ void printResult(const ResultOutput& output, const std::string& status, const st
         line["mergeSeconds"] = *mergeSeconds;
     }
     line["parts"] = task ? task->chunks.value() : 0;
-    output.write(line.dump());
+    writeResult(line.dump());
 }
 
 } // namespace
@@ -240,7 +225,6 @@ void printResult(const ResultOutput& output, const std::string& status, const st
 int main(int argc, char** argv) {
     const auto start = Clock::now();
     QuitSignals signals;
-    const ResultOutput output;
     const auto arguments = parseArguments(argc, argv);
     if (!arguments) {
         std::cerr << "usage: vorn-fetch [--parts N] [--verbose] URL   (N from 1 to 12)\n";
@@ -354,7 +338,7 @@ int main(int argc, char** argv) {
         }
     }
     manager->waitUntilSavesWritten();
-    printResult(output, status, task, start, reason, status == "completed" ? mergeSeconds : std::nullopt);
+    printResult(status, task, start, reason, status == "completed" ? mergeSeconds : std::nullopt);
 
     vorn::AlertPresenter::install(nullptr);
     vorn::Queue::shutdown();

@@ -5,6 +5,8 @@
 #include "core/app/LaunchDefaults.h"
 #include "core/app/LocalAnalytics.h"
 #include "core/app/LocalContentRuleListStore.h"
+#include "core/app/LocalAppAnalytics.h"
+#include "core/app/LocalCrashReporting.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/Resources.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/app/AppAnalytics.h"
+#include "core/services/AppAnalytics.h"
 #include "core/app/AudioSession.h"
-#include "core/app/ContentRuleListStore.h"
-#include "core/app/CrashReporting.h"
-#include "core/app/ProductAnalytics.h"
+#include "core/services/ContentRuleListStore.h"
+#include "core/services/CrashReporting.h"
+#include "core/services/ProductAnalytics.h"
 #include "core/foundation/Settings.h"
 #include "core/foundation/Timer.h"
 

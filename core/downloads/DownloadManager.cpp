@@ -4,8 +4,9 @@
 #include "core/downloads/DownloadAnalytics.h"
 #include "core/downloads/DownloadUrl.h"
 #include "core/downloads/RestrictedHosts.h"
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/FileHelpers.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 #include "core/foundation/Url.h"
@@ -42,14 +43,6 @@ bool onlySlashes(std::string_view text) {
 }
 
 // "song.mp3" → ("song", ".mp3"); "README" → ("README", ""); "archive.tar.gz" → ("archive.tar", ".gz").
-std::pair<std::string, std::string> splitExtension(const std::string& name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
-        return {name, {}};
-    }
-    return {name.substr(0, dot), name.substr(dot)};
-}
-
 DownloadRequestSessionType sessionKind(const net::URLSession& session) {
     return session.configuration().identifier ? DownloadRequestSessionType::background
                                               : DownloadRequestSessionType::foreground;
@@ -253,9 +246,9 @@ std::optional<std::int64_t> DownloadManager::addDownload(const std::string& urlS
     if (!isNameTaken(destination)) {
         return startDownload(text, referer, name, embedded, doPageCheck, userAgent);
     }
-    const auto [base, suffix] = splitExtension(destination.filename().string());
-    for (std::int64_t k = 1;; ++k) {
-        const std::string candidate = base + "(" + std::to_string(k) + ")" + suffix;
+    const auto takenName = destination.filename().string();
+    for (unsigned long long k = 1;; ++k) {
+        const std::string candidate = numberedFileName(takenName, k);
         if (!isNameTaken(DownloadTask::destinationURL(candidate))) {
             return startDownload(text, referer, candidate, embedded, doPageCheck, userAgent);
         }

@@ -6,25 +6,9 @@
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 
-#include <sstream>
-
 namespace vorn {
-namespace {
 
 namespace fs = std::filesystem;
-
-void removeQuietly(const fs::path& path) {
-    std::error_code error;
-    fs::remove(path, error);
-}
-
-std::string formatProgress(float value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-} // namespace
 
 DownloadRequest::DownloadRequest(Setup setup)
     : index(setup.index), url(std::move(setup.url)), referer(std::move(setup.referer)),

@@ -2,7 +2,7 @@
 
 #include "core/downloads/DownloadAnalytics.h"
 #include "core/downloads/DownloadManager.h"
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"

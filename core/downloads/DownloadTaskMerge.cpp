@@ -3,21 +3,12 @@
 #include "core/downloads/DownloadTask.h"
 
 #include "core/downloads/DownloadManager.h"
+#include "core/foundation/Debug.h"
 #include "core/foundation/Paths.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace vorn {
-namespace {
-
-std::string formatProgress(float value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-} // namespace
 
 void DownloadTask::finalize() {
     const auto current = status.value();

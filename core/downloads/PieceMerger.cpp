@@ -56,11 +56,6 @@ void syncFolder(const fs::path& folder) {
     }
 }
 
-void removeQuietly(const fs::path& path) {
-    std::error_code error;
-    fs::remove(path, error);
-}
-
 MergeResult broken(const MergeJob& job, std::set<std::size_t> parts, std::string message) {
     removeQuietly(job.workFile);
     if (parts.empty()) {

@@ -1,5 +1,6 @@
 #include "core/foundation/FileHelpers.h"
 
+#include "core/foundation/Debug.h"
 #include "core/foundation/FileName.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -205,6 +205,11 @@ bool isDirectory(const std::filesystem::path& path) {
     return attributes && attributes->kind == FileKind::directory;
 }
 
+void removeQuietly(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
 std::string numberedFolderName(std::string_view name, unsigned long long k) {
     return std::string(name) + "(" + std::to_string(k) + ")";
 }
@@ -297,12 +302,8 @@ tl::expected<void, FileError> appendFileContents(const std::filesystem::path& so
     if (!output.close()) {
         return failure(FileErrorDomain::WRITE_FAILED, errno, "cannot close the destination");
     }
-    std::error_code ignored;
-    std::filesystem::remove(source, ignored);
-
-    const std::string line = "Merged " + source.string() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    removeQuietly(source);
+    Debug::log("Merged " + source.string());
     return {};
 }
 

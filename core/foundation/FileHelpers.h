@@ -36,6 +36,10 @@ struct FileAttributes {
 /// Whether the item at `path` is a folder (links followed); false when that cannot be read.
 [[nodiscard]] bool isDirectory(const std::filesystem::path& path);
 
+/// Removes the item at `path` if there is one; a failure is ignored (a leftover that
+/// cannot go is no error for the caller).
+void removeQuietly(const std::filesystem::path& path);
+
 /// The k-th candidate beside a taken folder name: "Music" and 1 give "Music(1)".
 [[nodiscard]] std::string numberedFolderName(std::string_view name, unsigned long long k);
 /// The k-th candidate beside a taken file name, the counter before the extension:
@@ -73,13 +77,12 @@ inline constexpr std::string_view WRITE_FAILED = "file write failed";
 /// `blockSize` bytes, adding each block's size to `runningCount` and calling `progress`
 /// (when set) with runningCount / total held to 0...1 (a total of 0 gives 1 once bytes
 /// were counted, 0 before); an empty source reports the current value once. Then deletes
-/// `source` (a failure to delete is ignored) and writes "Merged " and the source's path
-/// as one line to standard output.
+/// `source` (a failure to delete is ignored) and logs "Merged " and the source's path.
 ///
 /// Fails with FILE_DOES_NOT_EXIST (code -1) when the source cannot be opened. Fails with
 /// READ_FAILED or WRITE_FAILED when a block cannot be read or written in full; then the
 /// destination is cut back to its former length where the file system allows it, the
-/// source is kept and nothing is written to standard output. The source is deleted only
+/// source is kept and nothing is logged. The source is deleted only
 /// once all of its bytes are on the destination's disk.
 ///
 /// Runs on the caller's thread and blocks it for the whole copy; holds at most one buffer

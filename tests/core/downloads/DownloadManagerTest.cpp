@@ -1,6 +1,6 @@
 #include "core/downloads/DownloadManager.h"
 
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 
 #include "EngineTestSupport.h"
 #include "core/foundation/Debug.h"

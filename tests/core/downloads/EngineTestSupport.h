@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/Alert.h"
-#include "core/app/Analytics.h"
+#include "core/services/Alert.h"
+#include "core/services/Analytics.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/downloads/DownloadTaskStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Analytics.h"
+#include "core/services/Analytics.h"
 
 #include <chrono>
 #include <string_view>

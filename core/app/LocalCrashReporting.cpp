@@ -1,4 +1,4 @@
-#include "core/app/CrashReporting.h"
+#include "core/app/LocalCrashReporting.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "core/app/Analytics.h"
+#include "core/services/Analytics.h"
 
 #include <mutex>
 

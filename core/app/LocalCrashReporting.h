@@ -1,22 +1,13 @@
 #pragma once
 
 #include "core/app/EventLog.h"
+#include "core/services/CrashReporting.h"
 
 #include <memory>
 #include <string_view>
 #include <vector>
 
 namespace vorn {
-
-enum class CrashReportingService { usageAnalytics, crashReports };
-
-/// The crash and usage reporting client. Main queue.
-class CrashReporting {
-public:
-    virtual ~CrashReporting() = default;
-    /// Starts reporting for the application `secret` (empty in builds without one).
-    virtual void start(std::string_view secret, const std::vector<CrashReportingService>& services) = 0;
-};
 
 /// Reporting that stays on the machine: it records its start, with the services asked
 /// for, in the event log. The secret is never written down. Main queue.

@@ -1,4 +1,4 @@
-#include "core/app/Alert.h"
+#include "core/services/Alert.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 
 #include "core/downloads/RestrictedHosts.h"
 #include "tests/support/TestSupport.h"

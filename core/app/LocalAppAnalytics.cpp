@@ -1,4 +1,4 @@
-#include "core/app/AppAnalytics.h"
+#include "core/app/LocalAppAnalytics.h"
 
 namespace vorn {
 
