@@ -108,6 +108,8 @@ std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& e
         part.subIndex = record.subChunkIndex;
         part.sessionType = record.sessionType();
     }
+    // What the store holds: restoring writes nothing unless the download came back changed.
+    task->m_savedEntry = entry;
     task->observeStatus();
     return task;
 }
@@ -252,12 +254,25 @@ DownloadEntry DownloadTask::makeEntry() const {
     return entry;
 }
 
-void DownloadTask::save() {
+std::optional<DownloadEntry> DownloadTask::entryToSave() {
     if (m_cancelled) {
+        return std::nullopt;
+    }
+    DownloadEntry record = makeEntry();
+    if (m_savedEntry && *m_savedEntry == record) {
+        return std::nullopt;
+    }
+    m_savedEntry = record;
+    return record;
+}
+
+void DownloadTask::save() {
+    auto record = entryToSave();
+    if (!record) {
         return;
     }
     auto store = DownloadTaskStore::shared();
-    m_saveQueue->async([store, record = makeEntry()] { store->save(record); });
+    m_saveQueue->async([store, record = std::move(*record)] { store->save(record); });
 }
 
 void DownloadTask::observeStatus() {
@@ -468,13 +483,15 @@ void DownloadTask::changeUrl(const std::string& newUrl) {
     connect();
 }
 
-void DownloadTask::cancel() {
+void DownloadTask::cancel(RecordRemoval removal) {
     m_cancelled = true;
     m_disposeBag = DisposeBag();
     m_tempDisposeBag = DisposeBag();
-    auto store = DownloadTaskStore::shared();
-    // After every save already queued, so that no save brings the record back.
-    m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
+    if (removal == RecordRemoval::queued) {
+        auto store = DownloadTaskStore::shared();
+        // After every save already queued, so that no save brings the record back.
+        m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
+    }
     for (const auto& part : downloadRequests) {
         part->pause(false);
         part->detach();

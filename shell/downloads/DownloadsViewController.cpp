@@ -159,13 +159,19 @@ void DownloadsViewController::bindList() {
         menu->exec(m_tableView->viewport()->mapToGlobal(point));
     });
 
-    // The list follows the stored records, newest first, each shown through its live download.
+    // The list follows the stored records, newest first, each shown through its live
+    // download: all ids once, on the next turn of the main queue (the window shows first),
+    // then only what each change of the records touched.
     DownloadEntryStore()
-        .observeAllByIdDescending(Queue::main())
-        .subscribe([self = QPointer<DownloadsViewController>(this)](const std::vector<DownloadEntry>& records) {
-            if (self) {
-                self->m_model->apply(makeSections(records, *DownloadManager::shared()));
+        .observeIdsByIdDescending(Queue::main())
+        .subscribe([self = QPointer<DownloadsViewController>(this)](
+                       const QueryChanges<std::vector<std::int64_t>>& change) {
+            if (!self) {
+                return;
             }
+            const DownloadManager& manager = *DownloadManager::shared();
+            self->m_model->apply(change.all ? makeSectionsFromIds(*change.all, manager)
+                                            : applyRecordChanges(self->m_model->section(), change.changes, manager));
         })
         .disposed(m_disposeBag);
 }
