@@ -4,6 +4,7 @@
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/SafeFileName.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/DownloadFolder.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 #include "core/foundation/Uuid.h"
@@ -15,18 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The components of "downloadFolder" that name a folder below Documents; anything that
-// could climb out ("..", a separator, NUL) is skipped.
+// The components of "downloadFolder" that name a folder below Documents.
 std::vector<std::string> downloadFolderComponents() {
-    std::vector<std::string> components;
-    for (auto& component : Settings::shared().stringList(SettingsKey::downloadFolder)) {
-        if (component.empty() || component == "." || component == ".." ||
-            component.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
-            continue;
-        }
-        components.push_back(std::move(component));
-    }
-    return components;
+    return DownloadFolder::usableComponents(Settings::shared().stringList(SettingsKey::downloadFolder),
+                                            Paths::documents());
 }
 
 // True when `savePath` names a file below Documents (a folder of its own, not Documents

@@ -123,6 +123,8 @@
     TEXT(renameItem, "Rename.Item", "Button to rename an item (a file, browser bookmark or other)")                    \
     TEXT(deleteItem, "Delete.Item", "Button to delete an item (a file, browser bookmark or other)")                    \
     TEXT(documents, "Documents", "Name of the default documents folder")                                               \
+    TEXT(noTitle, "No title", "Default title of a new bookmark for a page without a title")                            \
+    TEXT(popupBlocked, "Popup blocked", "Banner shown when the browser blocked a popup window")                        \
     TEXT(downloadsTitle, "Downloads", "Title of the list of downloads")
 
 namespace vorn {

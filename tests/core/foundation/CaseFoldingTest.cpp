@@ -1,4 +1,4 @@
-#include "core/store/CaseFolding.h"
+#include "core/foundation/CaseFolding.h"
 
 #include <gtest/gtest.h>
 
