@@ -13,6 +13,7 @@
 // first starts K downloads of P parts each from a local nginx paced at R per connection and
 // reports the process's CPU per thread over ten seconds while they run.
 #include "core/app/AppDelegate.h"
+#include "core/app/Engine.h"
 #include "core/downloads/DatabaseDownloadTaskStore.h"
 #include "core/downloads/DownloadEntryStore.h"
 #include "core/downloads/DownloadManager.h"
@@ -190,18 +191,14 @@ int run(const fs::path& home, const RunOptions& options, int argc, char* argv[])
     AlertPresenter::install(std::make_shared<shell::QtAlertPresenter>());
 
     // As the program starts.
+    Engine engine;
     auto services = AppServices::withLocalClients();
-    services.restoreDownloads = [] {
-        DownloadTaskStore::install(std::make_shared<DatabaseDownloadTaskStore>());
-        DownloadManager::shared()->restoreDownloads();
-    };
-    services.beforeQuit = [](std::function<void()> done) {
-        DownloadManager::shared()->prepareToQuit(std::chrono::seconds(5), std::move(done));
-    };
+    services.setupRemoteCommands = [] {};
+    engine.wireLaunch(services, std::chrono::seconds(5));
     auto delegate = AppDelegate::create(services);
     delegate->launch();
     shell::MainTabViewController window;
-    shell::DownloadsViewController* screen = shell::installDownloadsTab(window);
+    shell::DownloadsViewController* screen = shell::installDownloadsTab(window, engine.downloadManager());
     window.setSelectedIndex(shell::MainTabViewController::downloadsTab);
     window.resize(900, 700);
 
@@ -223,11 +220,11 @@ int run(const fs::path& home, const RunOptions& options, int argc, char* argv[])
     };
     screen->tableView()->viewport()->installEventFilter(&watch);
     window.show();
-    const int expected = static_cast<int>(DownloadManager::shared()->downloadTasks.size());
+    const int expected = static_cast<int>(engine.downloadManager().downloadTasks.size());
     waitFor([&] { return screen->model()->rowCount() >= expected; }, 60);
     listFilled = secondsSince(start);
     waitFor([] { return false; }, 0.5); // the start settles (first saves, if any)
-    DownloadManager::shared()->waitUntilSavesWritten();
+    engine.downloadManager().waitUntilSavesWritten();
     const auto sizesAfterStart = databaseSizes();
     const auto ioAfterStart = procField("/proc/self/io", "wchar");
 
@@ -247,8 +244,8 @@ int run(const fs::path& home, const RunOptions& options, int argc, char* argv[])
             const std::string name = "running-" + std::to_string(index) + ".bin";
             std::ofstream(server->root() / name).close();
             fs::resize_file(server->root() / name, 4'000'000'000);
-            DownloadManager::shared()->addDownload(server->url("/" + name), std::nullopt, std::nullopt, false, true,
-                                                   std::nullopt);
+            engine.downloadManager().addDownload(server->url("/" + name), std::nullopt, std::nullopt, false, true,
+                                                 std::nullopt);
         }
         waitFor([] { return false; }, 3);
         const auto before = cpuByThread();
@@ -304,19 +301,19 @@ int run(const fs::path& home, const RunOptions& options, int argc, char* argv[])
         const auto clearing = Clock::now();
         screen->clearAllCompleted();
         bool written = false;
-        DownloadManager::shared()->whenSavesWritten([&] { written = true; });
+        engine.downloadManager().whenSavesWritten([&] { written = true; });
         waitFor([&] { return written && screen->model()->rowCount() <= options.running; }, 60);
         std::cout << "clear all s          " << secondsSince(clearing) << "\n";
     }
     std::cout << "peak RSS MB          " << procField("/proc/self/status", "VmHWM") / 1024.0 << "\n";
 
-    for (auto& [id, task] : DownloadManager::shared()->downloadTasks) {
+    for (auto& [id, task] : engine.downloadManager().downloadTasks) {
         if (task->status.value() == DownloadStatus::active || task->status.value() == DownloadStatus::connecting) {
             task->pause();
         }
     }
     waitFor([] { return false; }, options.running > 0 ? 1 : 0);
-    DownloadManager::shared()->waitUntilSavesWritten();
+    engine.downloadManager().waitUntilSavesWritten();
     const auto sizesBeforeQuit = databaseSizes();
     const auto ioBeforeQuit = procField("/proc/self/io", "wchar");
     const auto quitting = Clock::now();
@@ -324,7 +321,7 @@ int run(const fs::path& home, const RunOptions& options, int argc, char* argv[])
     window.hide();
     delegate->prepareToQuit(std::chrono::seconds(10), [&] { left = true; });
     waitFor([&] { return left; }, 30);
-    DownloadManager::shared()->waitUntilSavesWritten();
+    engine.downloadManager().waitUntilSavesWritten();
     const double quitTime = secondsSince(quitting);
     const auto sizesAfterQuit = databaseSizes();
     std::cout << "quit s               " << quitTime << "\n";
@@ -333,6 +330,7 @@ int run(const fs::path& home, const RunOptions& options, int argc, char* argv[])
               << procField("/proc/self/io", "wchar") - ioBeforeQuit << " B\n";
     server.reset();
     AlertPresenter::install(nullptr);
+    std::cout.flush();
     std::_Exit(0); // as the program ends once its loop has stopped, without tearing the engine down
 }
 

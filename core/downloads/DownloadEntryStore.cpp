@@ -263,9 +263,23 @@ std::size_t DownloadEntryStore::removeAll(const std::vector<std::pair<std::int64
         return 0;
     }
     return m_database->write(RecordKind::downloadEntry, [&records](Connection& connection) {
+        // Made once for all: preparing a statement costs more than running it.
+        auto requests = connection.prepare(std::string("DELETE FROM RequestEntry WHERE downloadRowId IN (SELECT "
+                                                       "rowId FROM DownloadEntry WHERE ") +
+                                           MATCHES_ID_AND_TOKEN + ")");
+        auto entries = connection.prepare(std::string("DELETE FROM DownloadEntry WHERE ") + MATCHES_ID_AND_TOKEN);
         std::size_t removed = 0;
         for (const auto& [id, token] : records) {
-            removed += removeEntry(connection, id, token) ? 1 : 0;
+            requests.reset();
+            requests.bind(1, id).bind(2, token);
+            requests.run();
+            entries.reset();
+            entries.bind(1, id).bind(2, token);
+            entries.run();
+            if (connection.changes() > 0) {
+                connection.noteChange(RecordKind::downloadEntry, id, RecordChange::removed);
+                ++removed;
+            }
         }
         return removed;
     });

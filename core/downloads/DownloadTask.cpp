@@ -9,6 +9,7 @@
 #include "core/foundation/Settings.h"
 #include "core/foundation/Uuid.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace vorn {
@@ -36,9 +37,31 @@ bool isSafeSavePath(const std::string& savePath) {
     while (relative.starts_with('/')) {
         relative.remove_prefix(1);
     }
-    const fs::path file = (Paths::documents() / fs::path(relative)).lexically_normal();
+    const fs::path documents = Paths::documents();
+    const fs::path file = (documents / fs::path(relative)).lexically_normal();
     const std::string name = file.filename().string();
-    return !name.empty() && name != "." && name != ".." && isInsideFolder(Paths::documents(), file);
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    // A restore checks every record: the folder is resolved once, not once per record.
+    thread_local fs::path folder;
+    thread_local fs::path resolvedFolder;
+    if (folder != documents) {
+        std::error_code error;
+        resolvedFolder = fs::weakly_canonical(documents, error);
+        folder = error ? fs::path() : documents;
+        if (error) {
+            return false;
+        }
+    }
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(file, error);
+    if (error) {
+        return false;
+    }
+    const auto [folderEnd, fileAt] =
+        std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolved.begin(), resolved.end());
+    return folderEnd == resolvedFolder.end();
 }
 
 } // namespace
