@@ -10,10 +10,12 @@
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
 #include "shell/app/QtMainQueue.h"
+#include "shell/app/QtProgressOverlay.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
 #include "shell/common/AfterFirstPaint.h"
 #include "shell/downloads/DownloadsTab.h"
+#include "shell/files/FileDropImport.h"
 
 #include "BuildConfig.h"
 
@@ -22,6 +24,7 @@
 #include <QLocalSocket>
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -94,6 +97,7 @@ int main(int argc, char* argv[]) {
     vorn::Queue::installMain(std::make_shared<vorn::shell::QtMainQueue>());
     vorn::shell::Theme::apply(application);
     vorn::AlertPresenter::install(std::make_shared<vorn::shell::QtAlertPresenter>());
+    vorn::ProgressOverlay::install(std::make_shared<vorn::shell::QtProgressOverlay>());
 
     vorn::Engine engine;
     auto delegate = vorn::AppDelegate::create(applicationServices(engine));
@@ -103,11 +107,15 @@ int main(int argc, char* argv[]) {
     vorn::shell::MainTabViewController window;
     window.show();
     bool quitting = false;
+    std::optional<vorn::shell::FileDropImport> fileDrops;
     vorn::shell::afterFirstPaint(window, LONGEST_WAIT_FOR_WINDOW, [&] {
         if (quitting) {
             return; // leaving before the launch: nothing to restore or to start
         }
         delegate->launch();
+        // Files dropped from other applications onto a file manager screen are imported.
+        fileDrops.emplace(vorn::Analytics::shared());
+        application.installEventFilter(&*fileDrops);
         vorn::shell::installDownloadsTab(window, engine.downloadManager());
     });
     QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
@@ -141,6 +149,7 @@ int main(int argc, char* argv[]) {
     // queued when the deadline ended the loop are not dropped.
     engine.shutDown();
     vorn::AlertPresenter::install(nullptr);
+    vorn::ProgressOverlay::install(nullptr);
     vorn::Queue::shutdown();
     return status;
 }
