@@ -9,6 +9,7 @@
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
 #include "shell/downloads/DownloadsTab.h"
+#include "shell/files/FilesTab.h"
 
 #include "BuildConfig.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char* argv[]) {
 
     vorn::shell::MainTabViewController window;
     vorn::shell::installDownloadsTab(window, engine.downloadManager());
+    vorn::shell::installFilesTab(window);
     window.show();
 
     bool quitting = false;
