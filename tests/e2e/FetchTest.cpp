@@ -400,6 +400,28 @@ TEST_F(FetchTest, TwentyKillsInARowStillEndInTheWholeFile) {
     expectCompleted(last);
 }
 
+TEST_F(FetchTest, ASecondRunOnTheSameHomeLeavesWithTheLockReasonUntilTheOwnerIsKilled) {
+    FetchRun owner({"--parts", "12", url});
+    ASSERT_TRUE(owner.waitForProgress(0)) << owner.stderrText();
+    const std::string settingsBefore = test::readFile(Paths::settingsFile());
+
+    FetchRun second({"--parts", "3", nginx->url("/files/big.bin")});
+    ASSERT_EQ(second.finish(), 1) << second.stderrText();
+    EXPECT_EQ(second.result().value("status", ""), "fail") << second.stdoutText();
+    EXPECT_EQ(second.result().value("reason", ""), "another Vorn process is using this data folder");
+    EXPECT_EQ(test::readFile(Paths::settingsFile()), settingsBefore) << "the second run touched the settings";
+    RecordProperty("secondRunLine", second.stdoutText());
+
+    // The kernel lets go of the lock with the killed owner; the next run owns the home.
+    owner.signal(SIGKILL);
+    ASSERT_EQ(owner.finish(), 128 + SIGKILL);
+    FetchRun next({url});
+    ASSERT_TRUE(next.waitForLineStartingWith("vorn-fetch: resuming download 1 (paused, ")) << next.stderrText();
+    expectCompleted(next);
+    DownloadEntryStore records(Database::open(Paths::applicationSupport() / Database::FILE_NAME));
+    EXPECT_EQ(records.all().size(), 1U) << "the second run made no record";
+}
+
 TEST_F(FetchTest, AQuitDuringTheMergeEndsWithTheWholeFile) {
     FetchRun first({"--parts", "12", url});
     ASSERT_TRUE(first.waitForLineStartingWith("vorn-fetch: status finishing")) << first.stderrText();
