@@ -14,11 +14,9 @@
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
 #include "shell/downloads/DownloadsTab.h"
-<<<<<<< HEAD
-#include "shell/files/FilesTab.h"
-=======
 #include "shell/files/FileDropImport.h"
->>>>>>> main
+#include "shell/files/FileFeatures.h"
+#include "shell/files/FilesTab.h"
 
 #include "BuildConfig.h"
 
@@ -108,7 +106,8 @@ int main(int argc, char* argv[]) {
 
     vorn::shell::MainTabViewController window;
     vorn::shell::installDownloadsTab(window, engine.downloadManager());
-    vorn::shell::installFilesTab(window);
+    vorn::shell::installFilesTab(window, vorn::shell::makeFileFeatureHooks(
+                                             vorn::shell::defaultFileFeatureDependencies(vorn::Analytics::shared())));
     window.show();
     QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
         while (auto* connection = laterStarts.nextPendingConnection()) {
