@@ -64,10 +64,14 @@ bool handOverToOwner() {
     QLocalSocket socket;
     socket.connectToServer(instanceServerName());
     if (!socket.waitForConnected(2000)) {
+        std::fprintf(stderr, "vorn: the running Vorn cannot be reached: %s\n", qPrintable(socket.errorString()));
         return false;
     }
+    // The connection itself asks the owner to come forward; the line says what for.
     socket.write("activate\n");
-    return socket.waitForBytesWritten(2000);
+    socket.flush();
+    socket.disconnectFromServer();
+    return true;
 }
 
 } // namespace
