@@ -68,6 +68,9 @@ void DownloadRequest::start(bool skipDiskCheck) {
     if (const auto rangeValue = rangeHeaderValue(range(), onDisk)) {
         transfer.headers.emplace_back("Range", *rangeValue);
         log("Range set to " + rangeValue->substr(std::string_view("bytes=").size()));
+        if (const auto ifRange = validators.ifRangeValue(); ifRange && onDisk > 0) {
+            transfer.headers.emplace_back("If-Range", *ifRange);
+        }
     }
     if (referer) {
         transfer.headers.emplace_back("Referer", *referer);

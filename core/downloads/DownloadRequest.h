@@ -2,6 +2,7 @@
 
 #include "core/downloads/DownloadPlan.h"
 #include "core/downloads/DownloadStatus.h"
+#include "core/downloads/Handshake.h"
 #include "core/foundation/AtomicVar.h"
 #include "core/foundation/Relay.h"
 #include "core/net/URLSession.h"
@@ -72,6 +73,9 @@ public:
     DownloadRequestSessionType sessionType;
     /// While the part moves between sessions: the session it leaves.
     std::optional<DownloadRequestSessionType> transitioningSessionType;
+    /// The version of the file its pieces hold: a request that continues after them
+    /// sends it as "If-Range", so that a changed file is never joined onto them.
+    FileValidators validators;
 
     /// How a finished transfer ended for the part.
     enum class FinishOutcome {

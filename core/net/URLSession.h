@@ -43,6 +43,15 @@ struct HTTPURLResponse {
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
     /// "Content-Length" read as a non-negative decimal number; none when absent or invalid.
     [[nodiscard]] std::optional<std::int64_t> expectedContentLength() const;
+    /// "Content-Range: bytes a-b/c": the first and last byte sent and the whole length
+    /// (none for "*").
+    struct ContentRange {
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        std::optional<std::int64_t> total;
+    };
+    /// The answer's "Content-Range"; none when absent or not of that form.
+    [[nodiscard]] std::optional<ContentRange> contentRange() const;
     /// The first byte of a "Content-Range: bytes a-b/c" answer; none otherwise.
     [[nodiscard]] std::optional<std::int64_t> contentRangeStart() const;
 };

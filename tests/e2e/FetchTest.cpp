@@ -6,6 +6,7 @@
 #include "core/foundation/Paths.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/NoiseFile.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/Sha256.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -376,6 +378,72 @@ TEST_F(FetchTest, AMissingFileEndsWithTheFailLineAndItsReason) {
     ASSERT_EQ(missing.finish(), 1) << missing.stderrText();
     EXPECT_EQ(missing.result().value("status", ""), "fail") << missing.stdoutText();
     EXPECT_NE(missing.result().value("reason", "").find("404"), std::string::npos) << missing.stdoutText();
+}
+
+/// vorn-fetch against a server scripted in the test process, in a home of its own.
+class ScriptedFetchTest : public testing::Test {
+protected:
+    using Options = test::ScriptedServer::BodyOptions;
+
+    ScriptedFetchTest() { test::pointHomeAt(home.path()); }
+
+    /// `size` bytes of reproducible noise.
+    static std::string noise(std::size_t size, std::uint32_t seed) {
+        std::mt19937 random(seed);
+        std::string bytes(size, '\0');
+        for (auto& byte : bytes) {
+            byte = static_cast<char>(random() & 0xFF);
+        }
+        return bytes;
+    }
+    static std::string sha256(const std::string& bytes) {
+        test::TemporaryDirectory folder;
+        test::writeFile(folder.path() / "bytes", bytes);
+        return test::sha256OfFile(folder.path() / "bytes");
+    }
+
+    test::TemporaryDirectory home;
+    test::ScriptedServer server;
+};
+
+TEST_F(ScriptedFetchTest, AFileReplacedWhilePausedIsResumedByTheNextRunAsTheNewFile) {
+    struct Case {
+        const char* name;
+        std::string path;
+        Options before;
+        Options after;
+    };
+    const auto ranges = [] { return Options().withHeader("Accept-Ranges", "bytes"); };
+    const std::vector<Case> cases = {
+        {.name = "new etag",
+         .path = "/etag.bin",
+         .before = ranges().withHeader("ETag", "\"a1\"").withHeader("Last-Modified", "Mon, 01 Jun 2026 10:00:00 GMT"),
+         .after = ranges().withHeader("ETag", "\"b2\"").withHeader("Last-Modified", "Mon, 01 Jun 2026 10:00:00 GMT")},
+        {.name = "new date only",
+         .path = "/date.bin",
+         .before = ranges().withHeader("Last-Modified", "Mon, 01 Jun 2026 10:00:00 GMT"),
+         .after = ranges().withHeader("Last-Modified", "Tue, 02 Jun 2026 11:00:00 GMT")},
+    };
+    const std::string first = noise(2'000'000, 1);
+    const std::string second = noise(first.size(), 2);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::string& path = each.path;
+        server.route(path, server.serveBytes(first, Options(each.before).atRate(100'000)));
+        FetchRun paused({"--parts", "4", server.url(path)});
+        ASSERT_TRUE(paused.waitForProgress(45)) << paused.stderrText();
+        paused.signal(SIGTERM);
+        ASSERT_EQ(paused.finish(), 143) << paused.stderrText();
+        ASSERT_EQ(paused.result().value("status", ""), "paused") << paused.stdoutText();
+
+        server.route(path, server.serveBytes(second, each.after));
+        FetchRun resumed({"--verbose", server.url(path)});
+        ASSERT_EQ(resumed.finish(), 0) << resumed.stderrText();
+        EXPECT_NE(resumed.stderrText().find("File changed on server. Reinitializing."), std::string::npos);
+        const auto destination = fs::path(resumed.result().value("path", ""));
+        EXPECT_EQ(destination, Paths::documents() / path.substr(1));
+        EXPECT_EQ(test::sha256OfFile(destination), sha256(second));
+    }
 }
 
 } // namespace
