@@ -15,8 +15,8 @@
 // SIGINT and SIGTERM pause the download (its bytes become pieces) and save it; a later
 // run resumes it.
 #include "core/services/Alert.h"
+#include "core/app/Engine.h"
 #include "core/app/LaunchDefaults.h"
-#include "core/downloads/DatabaseDownloadTaskStore.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/Queue.h"
@@ -236,10 +236,10 @@ int main(int argc, char** argv) {
     FailureLines failures;
     auto alerts = std::make_shared<AlertRecorder>();
     vorn::AlertPresenter::install(alerts);
-    vorn::writeLaunchDefaults(vorn::Settings::shared(), std::chrono::system_clock::now());
-    vorn::DownloadTaskStore::install(std::make_shared<vorn::DatabaseDownloadTaskStore>());
+    vorn::Engine engine;
+    vorn::writeLaunchDefaults(engine.settings(), std::chrono::system_clock::now());
 
-    auto manager = vorn::DownloadManager::shared();
+    auto* manager = &engine.downloadManager();
     manager->restoreDownloads();
     // Restored downloads wait, not ready, until the background transfers are attached.
     loop->runUntil(
@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
         task->connect();
     } else {
         if (arguments->parts) {
-            vorn::Settings::shared().set(vorn::SettingsKey::chunkNumber, std::int64_t{*arguments->parts});
+            engine.settings().set(vorn::SettingsKey::chunkNumber, std::int64_t{*arguments->parts});
         }
         const auto id = manager->addDownload(arguments->url, std::nullopt, std::nullopt, false, false, std::nullopt);
         if (id) {
@@ -337,7 +337,7 @@ int main(int argc, char** argv) {
             loop->runUntil([&] { return saved; }, 2 * QUIT_DEADLINE);
         }
     }
-    manager->waitUntilSavesWritten();
+    engine.shutDown();
     printResult(status, task, start, reason, status == "completed" ? mergeSeconds : std::nullopt);
 
     vorn::AlertPresenter::install(nullptr);

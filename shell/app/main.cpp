@@ -1,9 +1,7 @@
 // The program: the launch sequence, the main window, and a clean way out on closing
 // the window, SIGTERM or SIGINT.
 #include "core/app/AppDelegate.h"
-#include "core/downloads/DatabaseDownloadTaskStore.h"
-#include "core/downloads/DownloadManager.h"
-#include "core/files/NetworkHelper.h"
+#include "core/app/Engine.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
@@ -27,24 +25,15 @@ constexpr auto PAUSE_DEADLINE = 5s;
 /// How long the work before quitting (pausing and saving downloads) may take in all.
 constexpr auto QUIT_DEADLINE = 10s;
 
-/// What the launch works with. The download manager, the music player and Wi-Fi
-/// sharing put their hand-overs here, and the download manager its work before
-/// quitting, as they arrive.
-vorn::AppServices applicationServices() {
+/// What the launch works with: the engine's hand-overs (downloads, Wi-Fi sharing, the
+/// work before quitting) and the shell's parts; the music player puts its hand-over here.
+vorn::AppServices applicationServices(vorn::Engine& engine) {
     auto services = vorn::AppServices::withLocalClients();
     services.setProgressOverlayDarkStyle = [] {
         vorn::shell::setDefaultProgressOverlayStyle(vorn::shell::ProgressOverlayStyle::dark);
     };
-    services.restoreDownloads = [] {
-        vorn::DownloadTaskStore::install(std::make_shared<vorn::DatabaseDownloadTaskStore>());
-        vorn::DownloadManager::shared()->restoreDownloads();
-    };
     services.setupRemoteCommands = [] {};
-    services.startNetworkHelper = [] { vorn::NetworkHelper::shared().start(); };
-    services.stopNetworkHelper = [] { vorn::NetworkHelper::shared().terminate(); };
-    services.beforeQuit = [](std::function<void()> done) {
-        vorn::DownloadManager::shared()->prepareToQuit(PAUSE_DEADLINE, std::move(done));
-    };
+    engine.wireLaunch(services, PAUSE_DEADLINE);
     return services;
 }
 
@@ -66,11 +55,12 @@ int main(int argc, char* argv[]) {
     vorn::shell::Theme::apply(application);
     vorn::AlertPresenter::install(std::make_shared<vorn::shell::QtAlertPresenter>());
 
-    auto delegate = vorn::AppDelegate::create(applicationServices());
+    vorn::Engine engine;
+    auto delegate = vorn::AppDelegate::create(applicationServices(engine));
     delegate->launch();
 
     vorn::shell::MainTabViewController window;
-    vorn::shell::installDownloadsTab(window);
+    vorn::shell::installDownloadsTab(window, engine.downloadManager());
     window.show();
 
     bool quitting = false;
@@ -91,10 +81,9 @@ int main(int argc, char* argv[]) {
     if (const auto& analytics = delegate->services().productAnalytics) {
         analytics->flush();
     }
-    // Record writes still queued when the deadline ended the loop are not dropped.
-    vorn::DownloadManager::shared()->waitUntilSavesWritten();
-    // However the loop ended, no request is served past this point (a second stop does nothing).
-    vorn::NetworkHelper::shared().terminate();
+    // However the loop ended, no request is served past this point, and record writes still
+    // queued when the deadline ended the loop are not dropped.
+    engine.shutDown();
     vorn::AlertPresenter::install(nullptr);
     vorn::Queue::shutdown();
     return status;
