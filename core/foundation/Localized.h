@@ -143,6 +143,7 @@
     TEXT(settingsDownloadOverWifi, "Download over Wi-Fi Only", "Settings row: switch to download only over Wi-Fi")     \
     TEXT(downloadFolderRefused, "Choose a folder inside Documents that exists.",                                       \
          "Error message: the chosen download folder is outside Documents or gone")                                     \
+    TEXT(sharingKeepsScreenOn, "Sharing files over Wi-Fi", "Reason shown by the desktop for keeping the screen on")    \
     TEXT(reviewTitle, "Enjoying Vorn?", "Title of the card asking the user to rate the app")                           \
     TEXT(reviewMessage, "If Vorn makes your downloads easier, please take a moment to rate it.",                       \
          "Text of the card asking the user to rate the app")                                                           \

@@ -1,9 +1,9 @@
 #include "shell/app/AlertCard.h"
 
+#include "shell/app/DecorativeViews.h"
 #include "shell/app/Theme.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -21,11 +21,10 @@ AlertCard::AlertCard(QWidget* content, QList<Action> actions, int width, QWidget
 
     auto* outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignCenter);
-    m_card = new QFrame;
+    m_card = new RoundedView;
     m_card->setObjectName(QStringLiteral("alertCardFrame"));
     m_card->setFixedWidth(width);
-    m_card->setAutoFillBackground(true);
-    m_card->setFrameShape(QFrame::StyledPanel);
+    m_card->setCornerRadius(14);
     outer->addWidget(m_card, 0, Qt::AlignCenter);
 
     auto* layout = new QVBoxLayout(m_card);
@@ -56,6 +55,10 @@ AlertCard::AlertCard(QWidget* content, QList<Action> actions, int width, QWidget
         m_buttons.front()->setFocus();
     }
     coverParent();
+}
+
+void AlertCard::setCornerRadius(qreal radius) {
+    m_card->setCornerRadius(radius);
 }
 
 void AlertCard::coverParent() {

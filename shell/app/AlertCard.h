@@ -7,10 +7,11 @@
 
 #include <functional>
 
-class QFrame;
 class QPushButton;
 
 namespace vorn::shell {
+
+class RoundedView;
 
 /// A card over the window: custom content with a row of buttons under it, on a dimmed
 /// backdrop that covers the parent window. Its buttons, Escape and a click on the
@@ -35,7 +36,9 @@ public:
     void choose(int index);
     void reject() override;
 
-    [[nodiscard]] QFrame* card() const { return m_card; }
+    [[nodiscard]] RoundedView* card() const { return m_card; }
+    /// Rounds the card's corners (14 pixels unless set).
+    void setCornerRadius(qreal radius);
     [[nodiscard]] const QList<QPushButton*>& actionButtons() const { return m_buttons; }
 
 protected:
@@ -48,7 +51,7 @@ private:
 
     QList<Action> m_actions;
     QList<QPushButton*> m_buttons;
-    QFrame* m_card = nullptr;
+    RoundedView* m_card = nullptr;
     std::function<void()> m_onDismiss;
     bool m_closed = false;
 };

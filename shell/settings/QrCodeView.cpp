@@ -17,8 +17,7 @@ constexpr int HEADER_HEIGHT = 64;
 
 } // namespace
 
-QrCodeView::QrCodeView(const QString& text, const QImage& image, QWidget* parent)
-    : QWidget(parent), m_string(text) {
+QrCodeView::QrCodeView(const QString& text, const QImage& image, QWidget* parent) : QWidget(parent), m_string(text) {
     setObjectName(QStringLiteral("qrCodeView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

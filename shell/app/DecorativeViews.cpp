@@ -1,4 +1,4 @@
-#include "shell/settings/RadialGradientView.h"
+#include "shell/app/DecorativeViews.h"
 
 #include <QPainter>
 #include <QPainterPath>
