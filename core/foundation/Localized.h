@@ -148,7 +148,8 @@
     TEXT(reviewMessage, "If Vorn makes your downloads easier, please take a moment to rate it.",                       \
          "Text of the card asking the user to rate the app")                                                           \
     TEXT(noTitle, "No title", "Default title of a new bookmark for a page without a title")                            \
-    TEXT(popupBlocked, "Popup blocked", "Banner shown when the browser blocked a popup window")
+    TEXT(popupBlocked, "Popup blocked", "Banner shown when the browser blocked a popup window")                        \
+    TEXT(nameCannotBeUsed, "This name cannot be used.", "Error dialog text: a typed file or folder name is refused")
 
 namespace vorn {
 
