@@ -2,6 +2,7 @@
 // the window, SIGTERM or SIGINT.
 #include "core/app/AppDelegate.h"
 #include "core/app/Engine.h"
+#include "shell/app/ApplicationLifecycle.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
@@ -9,12 +10,14 @@
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
 #include "shell/downloads/DownloadsTab.h"
+#include "shell/settings/SettingsTab.h"
 
 #include "BuildConfig.h"
 
 #include <QApplication>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -27,8 +30,11 @@ constexpr auto QUIT_DEADLINE = 10s;
 
 /// What the launch works with: the engine's hand-overs (downloads, Wi-Fi sharing, the
 /// work before quitting) and the shell's parts; the music player puts its hand-over here.
-vorn::AppServices applicationServices(vorn::Engine& engine) {
+vorn::AppServices applicationServices(vorn::Engine& engine,
+                                      std::unique_ptr<vorn::shell::ApplicationLifecycle>& lifecycle) {
     auto services = vorn::AppServices::withLocalClients();
+    lifecycle = std::make_unique<vorn::shell::ApplicationLifecycle>(engine, services.eventLog);
+    lifecycle->wire(services);
     services.setProgressOverlayDarkStyle = [] {
         vorn::shell::setDefaultProgressOverlayStyle(vorn::shell::ProgressOverlayStyle::dark);
     };
@@ -56,11 +62,14 @@ int main(int argc, char* argv[]) {
     vorn::AlertPresenter::install(std::make_shared<vorn::shell::QtAlertPresenter>());
 
     vorn::Engine engine;
-    auto delegate = vorn::AppDelegate::create(applicationServices(engine));
+    std::unique_ptr<vorn::shell::ApplicationLifecycle> lifecycle;
+    auto delegate = vorn::AppDelegate::create(applicationServices(engine, lifecycle));
     delegate->launch();
 
     vorn::shell::MainTabViewController window;
     vorn::shell::installDownloadsTab(window, engine.downloadManager());
+    vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), {});
+    lifecycle->attach(&window, delegate);
     window.show();
 
     bool quitting = false;
@@ -69,6 +78,8 @@ int main(int argc, char* argv[]) {
             return;
         }
         quitting = true;
+        // The quit pauses and saves by itself: hiding the window starts no resignation.
+        lifecycle->stop();
         window.hide();
         delegate->prepareToQuit(QUIT_DEADLINE, [] { QCoreApplication::quit(); });
     };

@@ -2,6 +2,7 @@
 
 #include "core/app/SettingsScreenModel.h"
 #include "core/files/NetworkHelper.h"
+#include "shell/app/AlertCard.h"
 #include "shell/settings/PickerTableViewCell.h"
 
 #include <QPointer>
@@ -17,7 +18,6 @@ class QToolButton;
 
 namespace vorn::shell {
 
-class AlertCard;
 class SettingsCellView;
 
 /// What the settings screen works with; collaborators are given, never fetched.
