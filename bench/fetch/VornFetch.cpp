@@ -12,13 +12,18 @@
 //   {"status":"fail","reason":…,"path":…,"bytes":N,"seconds":S,"parts":P}            exit 1
 //   {"status":"paused","path":…,"bytes":N,"seconds":S,"parts":P}          exit 130 or 143
 // "bytes" is the size of the finished file, or the bytes the parts hold otherwise.
+// While another process (the app, or another vorn-fetch) owns the data folder, it prints
+// the fail line with the reason "another Vorn process is using this data folder" and
+// exits 1 without touching anything there.
 // SIGINT and SIGTERM pause the download (its bytes become pieces) and save it; a later
 // run resumes it.
 #include "core/services/Alert.h"
 #include "core/app/Engine.h"
 #include "core/app/LaunchDefaults.h"
 #include "core/downloads/DownloadManager.h"
+#include "core/foundation/DataFolderLock.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/Paths.h"
 #include "core/foundation/Queue.h"
 #include "core/foundation/RunLoop.h"
 #include "core/foundation/Settings.h"
@@ -229,6 +234,15 @@ int main(int argc, char** argv) {
     if (!arguments) {
         std::cerr << "usage: vorn-fetch [--parts N] [--verbose] URL   (N from 1 to 12)\n";
         return 2;
+    }
+
+    // Before anything in the data folder is opened: another process that owns it would
+    // meet our ids, pieces and record writes.
+    auto ownership = vorn::DataFolderLock::acquire(vorn::Paths::applicationSupport());
+    if (!ownership) {
+        say(ownership.error().message);
+        printResult("fail", nullptr, start, ownership.error().message, std::nullopt);
+        return 1;
     }
 
     auto loop = vorn::RunLoop::installAsMain();

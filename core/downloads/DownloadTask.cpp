@@ -189,6 +189,7 @@ void DownloadTask::setupRequests() {
             backgroundOnly ? DownloadRequestSessionType::background : DownloadRequestSessionType::foreground;
         auto part = std::make_shared<DownloadRequest>(std::move(setup));
         part->validators = validators;
+        part->parentToken = creationToken;
         part->onPauseSettled = [weak] {
             if (auto task = weak.lock()) {
                 task->partPauseSettled();

@@ -45,6 +45,17 @@ tl::expected<std::string, std::error_code> moveToFreeName(const std::filesystem:
                               [&](const std::string& candidate) { return claim(temporary, folder / candidate); });
 }
 
+tl::expected<std::string, std::error_code> moveFolderToFreeName(const std::filesystem::path& temporary,
+                                                                const std::filesystem::path& folder,
+                                                                std::string_view name) {
+    // Folders need the no-replace rename: renaming over an empty folder would replace it.
+    return firstFreeCandidate(name, true, [&](const std::string& candidate) {
+        return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, (folder / candidate).c_str(), RENAME_NOREPLACE) == 0
+                   ? 0
+                   : errno;
+    });
+}
+
 tl::expected<std::string, std::error_code> createFreeFolder(const std::filesystem::path& parent,
                                                             std::string_view name) {
     return firstFreeCandidate(name, true, [&](const std::string& candidate) {

@@ -26,6 +26,11 @@ struct URLRequest {
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     /// False: the transfer waits while no unmetered (non-cellular) network is up.
     bool allowsCellularAccess = true;
+    /// Download transfers: once an answer whose bytes are the asked ones arrives, this
+    /// text is written beside the body file (see TransferFiles.h) and stays there while the
+    /// file does, so that a process started after a crash can tell whose bytes it holds.
+    /// One line, no CR or LF; empty: no note.
+    std::string transferNote;
 
     void setHeader(std::string name, std::string value);
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const; // case-insensitive

@@ -2,6 +2,10 @@
 // the window, SIGTERM or SIGINT.
 #include "core/app/AppDelegate.h"
 #include "core/app/Engine.h"
+#include "core/foundation/DataFolderLock.h"
+#include "core/foundation/Debug.h"
+#include "core/foundation/Hash.h"
+#include "core/foundation/Paths.h"
 #include "shell/app/ApplicationLifecycle.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
@@ -15,8 +19,11 @@
 #include "BuildConfig.h"
 
 #include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -43,6 +50,24 @@ vorn::AppServices applicationServices(vorn::Engine& engine,
     return services;
 }
 
+/// The local socket on which the owner of this data folder takes later starts.
+QString instanceServerName() {
+    const auto folder = vorn::Paths::applicationSupport().string();
+    return QStringLiteral("vorn-%1").arg(vorn::fnvHash32(folder), 8, 16, QLatin1Char('0'));
+}
+
+/// A later start on a data folder that a running Vorn owns: tells it to come forward.
+/// False when no Vorn listens (the owner is another tool).
+bool handOverToOwner() {
+    QLocalSocket socket;
+    socket.connectToServer(instanceServerName());
+    if (!socket.waitForConnected(2000)) {
+        return false;
+    }
+    socket.write("activate\n");
+    return socket.waitForBytesWritten(2000);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -54,6 +79,18 @@ int main(int argc, char* argv[]) {
     // Leaving is ours to run (the work before quitting), not a side effect of the last
     // window closing.
     QApplication::setQuitOnLastWindowClosed(false);
+    // One process owns the data folder; a later start hands over to it, before it opens anything.
+    auto ownership = vorn::DataFolderLock::acquire(vorn::Paths::applicationSupport());
+    if (!ownership) {
+        if (ownership.error().code == vorn::DataFolderLockError::Code::heldByAnotherProcess && handOverToOwner()) {
+            return 0;
+        }
+        std::fprintf(stderr, "vorn: %s\n", ownership.error().message.c_str());
+        return 1;
+    }
+    QLocalServer laterStarts;
+    QLocalServer::removeServer(instanceServerName()); // a socket file left by a killed owner
+    laterStarts.listen(instanceServerName());
     // Installed first, so that a SIGTERM during the launch waits for the event loop.
     vorn::shell::QuitSignals quitSignals;
 
@@ -71,6 +108,15 @@ int main(int argc, char* argv[]) {
     vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), {});
     lifecycle->attach(&window, delegate);
     window.show();
+    QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
+        while (auto* connection = laterStarts.nextPendingConnection()) {
+            connection->deleteLater();
+            window.showNormal();
+            window.raise();
+            window.activateWindow();
+            vorn::Debug::log("A later start came to this window");
+        }
+    });
 
     bool quitting = false;
     const auto quit = [&] {
