@@ -137,7 +137,6 @@
     TEXT(settingsClearHistory, "Clear History and Cache", "Settings row: clear the browser history and cache")         \
     TEXT(settingsBrowserSection, "Browser", "Settings section title: browser settings")                                \
     TEXT(settingsSharingSection, "File Sharing", "Settings section title: Wi-Fi file sharing")                         \
-    TEXT(settingsDownloadsSection, "Downloads", "Settings section title: download settings")                           \
     TEXT(wifiFileSharing, "Wi-Fi File Sharing", "Settings row and card title: share the Documents folder over Wi-Fi")  \
     TEXT(settingsShowQrCode, "Show QR Code", "Settings row: show the file sharing address as a QR code")               \
     TEXT(settingsShareHelp, "How does file sharing work?", "Button (and its tool tip) explaining Wi-Fi file sharing")  \
@@ -157,7 +156,8 @@
          "Text of the card asking the user to rate the app")                                                           \
     TEXT(noTitle, "No title", "Default title of a new bookmark for a page without a title")                            \
     TEXT(popupBlocked, "Popup blocked", "Banner shown when the browser blocked a popup window")                        \
-    TEXT(nameCannotBeUsed, "This name cannot be used.", "Error dialog text: a typed file or folder name is refused")
+    TEXT(nameCannotBeUsed, "This name cannot be used.", "Error dialog text: a typed file or folder name is refused")   \
+    TEXT(downloadsTitle, "Downloads", "Title of the list of downloads")
 
 namespace vorn {
 

@@ -139,7 +139,7 @@ void SettingsViewController::build() {
     m_sharingFooter->setObjectName(QStringLiteral("sharingFooter"));
     layout->addWidget(m_sharingFooter);
 
-    layout->addWidget(sectionTitle(Localized::settingsDownloadsSection()));
+    layout->addWidget(sectionTitle(Localized::downloadsTitle()));
     m_folderRow = new SettingsCellView(text(Localized::settingsDownloadFolder()));
     m_folderRow->setObjectName(QStringLiteral("downloadFolderRow"));
     m_folderRow->setActivatable(true);
