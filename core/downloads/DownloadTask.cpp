@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <sys/stat.h>
+
 namespace vorn {
 namespace {
 
@@ -37,31 +39,32 @@ bool isSafeSavePath(const std::string& savePath) {
     while (relative.starts_with('/')) {
         relative.remove_prefix(1);
     }
-    const fs::path documents = Paths::documents();
+    const fs::path documents = Paths::documents().lexically_normal();
     const fs::path file = (documents / fs::path(relative)).lexically_normal();
     const std::string name = file.filename().string();
     if (name.empty() || name == "." || name == "..") {
         return false;
     }
-    // A restore checks every record: the folder is resolved once, not once per record.
-    thread_local fs::path folder;
-    thread_local fs::path resolvedFolder;
-    if (folder != documents) {
-        std::error_code error;
-        resolvedFolder = fs::weakly_canonical(documents, error);
-        folder = error ? fs::path() : documents;
-        if (error) {
-            return false;
-        }
-    }
-    std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(file, error);
-    if (error) {
+    // Lexically below Documents, and no component below it a symbolic link that could lead
+    // elsewhere: a restore checks every record, so the components are looked at one by one
+    // (a name that does not exist yet cannot lead anywhere) and the whole path resolved
+    // only when a link is met.
+    const auto [folderEnd, rest] = std::mismatch(documents.begin(), documents.end(), file.begin(), file.end());
+    if (folderEnd != documents.end() || rest == file.end()) {
         return false;
     }
-    const auto [folderEnd, fileAt] =
-        std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolved.begin(), resolved.end());
-    return folderEnd == resolvedFolder.end();
+    fs::path walked = documents;
+    for (auto component = rest; component != file.end(); ++component) {
+        walked /= *component;
+        struct stat entry {};
+        if (::lstat(walked.c_str(), &entry) != 0) {
+            return true;
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            return isInsideFolder(documents, file);
+        }
+    }
+    return true;
 }
 
 } // namespace

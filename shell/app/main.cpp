@@ -13,6 +13,7 @@
 #include "shell/app/QtProgressOverlay.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
+#include "shell/common/AfterFirstPaint.h"
 #include "shell/downloads/DownloadsTab.h"
 #include "shell/files/FileDropImport.h"
 
@@ -23,6 +24,7 @@
 #include <QLocalSocket>
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -31,6 +33,8 @@ using namespace std::chrono_literals;
 
 /// How long the downloads may take to pause before they are saved.
 constexpr auto PAUSE_DEADLINE = 5s;
+/// How long the launch waits for the window to be painted before it starts anyway.
+constexpr auto LONGEST_WAIT_FOR_WINDOW = 300ms;
 /// How long the work before quitting (pausing and saving downloads) may take in all.
 constexpr auto QUIT_DEADLINE = 10s;
 
@@ -97,14 +101,23 @@ int main(int argc, char* argv[]) {
 
     vorn::Engine engine;
     auto delegate = vorn::AppDelegate::create(applicationServices(engine));
-    delegate->launch();
-    // Files dropped from other applications onto a file manager screen are imported.
-    vorn::shell::FileDropImport fileDrops(vorn::Analytics::shared());
-    application.installEventFilter(&fileDrops);
 
+    // The window shows first; the launch (which restores the stored downloads) and the
+    // downloads list, which fills from the restored downloads, come once it is on screen.
     vorn::shell::MainTabViewController window;
-    vorn::shell::installDownloadsTab(window, engine.downloadManager());
     window.show();
+    bool quitting = false;
+    std::optional<vorn::shell::FileDropImport> fileDrops;
+    vorn::shell::afterFirstPaint(window, LONGEST_WAIT_FOR_WINDOW, [&] {
+        if (quitting) {
+            return; // leaving before the launch: nothing to restore or to start
+        }
+        delegate->launch();
+        // Files dropped from other applications onto a file manager screen are imported.
+        fileDrops.emplace(vorn::Analytics::shared());
+        application.installEventFilter(&*fileDrops);
+        vorn::shell::installDownloadsTab(window, engine.downloadManager());
+    });
     QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
         while (auto* connection = laterStarts.nextPendingConnection()) {
             connection->deleteLater();
@@ -115,7 +128,6 @@ int main(int argc, char* argv[]) {
         }
     });
 
-    bool quitting = false;
     const auto quit = [&] {
         if (quitting) {
             return;
