@@ -73,10 +73,10 @@ bool handOverToOwner() {
         std::fprintf(stderr, "vorn: the running Vorn cannot be reached: %s\n", qPrintable(socket.errorString()));
         return false;
     }
-    // The connection itself asks the owner to come forward; the line says what for.
+    // The owner comes forward on the connection itself and closes it at once, so a write
+    // that finds it already closed is no failure.
     socket.write("activate\n");
-    socket.flush();
-    socket.disconnectFromServer();
+    socket.waitForBytesWritten(500);
     return true;
 }
 
