@@ -4,6 +4,7 @@
 #include "core/downloads/DatabaseDownloadTaskStore.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/files/NetworkHelper.h"
+#include "core/foundation/Settings.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
@@ -11,6 +12,7 @@
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
 #include "shell/downloads/DownloadsTab.h"
+#include "shell/player/MusicPlayerSetup.h"
 
 #include "BuildConfig.h"
 
@@ -39,7 +41,6 @@ vorn::AppServices applicationServices() {
         vorn::DownloadTaskStore::install(std::make_shared<vorn::DatabaseDownloadTaskStore>());
         vorn::DownloadManager::shared()->restoreDownloads();
     };
-    services.setupRemoteCommands = [] {};
     services.startNetworkHelper = [] { vorn::NetworkHelper::shared().start(); };
     services.stopNetworkHelper = [] { vorn::NetworkHelper::shared().terminate(); };
     services.beforeQuit = [](std::function<void()> done) {
@@ -66,11 +67,16 @@ int main(int argc, char* argv[]) {
     vorn::shell::Theme::apply(application);
     vorn::AlertPresenter::install(std::make_shared<vorn::shell::QtAlertPresenter>());
 
-    auto delegate = vorn::AppDelegate::create(applicationServices());
+    // The music player, the desktop's media keys and panel, and the player screen.
+    vorn::shell::MusicPlayerSetup musicPlayer(vorn::Settings::shared());
+    auto services = applicationServices();
+    services.setupRemoteCommands = [&musicPlayer] { musicPlayer.setupRemoteCommands(); };
+    auto delegate = vorn::AppDelegate::create(std::move(services));
     delegate->launch();
 
     vorn::shell::MainTabViewController window;
     vorn::shell::installDownloadsTab(window);
+    musicPlayer.setWindow(window);
     window.show();
 
     bool quitting = false;
