@@ -223,7 +223,7 @@ void MprisService::openUri(const QString& uri) {
             sendErrorReply(QDBusError::InvalidArgs, why + QStringLiteral(": ") + uri);
         }
     };
-    const QUrl url(uri, QUrl::StrictMode);
+    const QUrl url(uri);
     if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty()) {
         refuse(QStringLiteral("only file: URIs of this machine can be opened"));
         return;

@@ -33,9 +33,9 @@ public:
         /// Only audio files inside this folder may be opened from outside.
         std::filesystem::path documents;
         /// Opens an audio file as the file manager does (the player, then its screen).
-        std::function<void(const std::filesystem::path&)> openFile;
+        std::function<void(const std::filesystem::path&)> openFile = nullptr;
         /// Brings the program's window to the front.
-        std::function<void()> raise;
+        std::function<void()> raise = nullptr;
     };
 
     explicit MprisService(Dependencies dependencies, QObject* parent = nullptr);
