@@ -4,6 +4,7 @@
 #include "core/downloads/DownloadAnalytics.h"
 #include "core/downloads/DownloadUrl.h"
 #include "core/downloads/RestrictedHosts.h"
+#include "core/downloads/TransferLeftovers.h"
 #include "core/foundation/SafeFileName.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/FileHelpers.h"
@@ -142,12 +143,20 @@ void DownloadManager::restoreDownloads() {
     }
     store->restoreFinished();
     // A killed process leaves the bodies of its running transfers behind; each can be as
-    // large as a part. The pieces hold what the downloads keep.
+    // large as a part. What belongs to a part right after its pieces becomes its next
+    // piece; the rest is deleted.
     std::set<fs::path> folders;
     for (const auto* session : {&m_configuration.backgroundSession, &m_configuration.foregroundSession}) {
         folders.insert(session->temporaryDirectory.value_or(Paths::caches() / "transfers"));
     }
+    const auto find = [this](std::int64_t id) -> std::shared_ptr<DownloadTask> {
+        const auto found = downloadTasks.find(id);
+        return found == downloadTasks.end() ? nullptr : found->second;
+    };
     for (const auto& folder : folders) {
+        if (const auto taken = TransferLeftovers::adopt(folder, find); taken > 0) {
+            Debug::log("Kept the bytes of " + std::to_string(taken) + " transfers that an earlier run left");
+        }
         if (const auto removed = net::TransferFiles::removeUnowned(folder); removed > 0) {
             Debug::log("Removed " + std::to_string(removed) + " transfer files left by an earlier run");
         }

@@ -12,7 +12,7 @@
 #   store:      foundation services
 #   player:     foundation services
 #   downloads:  foundation services net store
-#   browser:    foundation services store downloads
+#   browser:    foundation services net store downloads
 #   files:      foundation services net player
 #   app:        foundation services net store player downloads browser files
 #
