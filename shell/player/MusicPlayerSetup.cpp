@@ -44,9 +44,6 @@ void MusicPlayerSetup::setupRemoteCommands() {
         });
         m_mpris->registerOn(QDBusConnection::sessionBus());
     }
-    if (!m_routeMonitor) {
-        m_routeMonitor = std::make_unique<AudioRouteMonitor>(m_routeChanges);
-    }
 }
 
 void MusicPlayerSetup::setWindow(QWidget& window) {
@@ -56,6 +53,12 @@ void MusicPlayerSetup::setWindow(QWidget& window) {
 }
 
 void MusicPlayerSetup::openFile(const std::filesystem::path& file) {
+    // Only what plays needs the watch on the outputs. Made at the first file rather than
+    // at the launch: asking the sound server for its devices can hold the GUI thread for a
+    // while when no sound server runs.
+    if (!m_routeMonitor) {
+        m_routeMonitor = std::make_unique<AudioRouteMonitor>(m_routeChanges);
+    }
     if (m_viewController) {
         m_viewController->openFile(file);
     } else {

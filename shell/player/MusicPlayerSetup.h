@@ -36,12 +36,13 @@ public:
     [[nodiscard]] MusicPlayer& player() { return m_player; }
 
     /// The launch's hand-over: the player's command handlers; the first time also the
-    /// desktop's media keys and panel (MPRIS) and the watch on the outputs.
+    /// desktop's media keys and panel (MPRIS).
     void setupRemoteCommands();
     /// The screen opens over `window`, which must outlive this.
     void setWindow(QWidget& window);
     /// Opening an audio file (the file manager, the desktop's OpenUri): the player loads it
-    /// and its screen shows. Without a window, only the player loads it.
+    /// and its screen shows (without a window, only the player loads it). The first file
+    /// starts the watch on the sound outputs.
     void openFile(const std::filesystem::path& file);
     /// The screen; null before `setWindow`.
     [[nodiscard]] MusicPlayerViewController* viewController() const { return m_viewController; }
