@@ -9,7 +9,10 @@
 #include "core/foundation/Settings.h"
 #include "core/foundation/Uuid.h"
 
+#include <algorithm>
 #include <numeric>
+
+#include <sys/stat.h>
 
 namespace vorn {
 namespace {
@@ -36,9 +39,32 @@ bool isSafeSavePath(const std::string& savePath) {
     while (relative.starts_with('/')) {
         relative.remove_prefix(1);
     }
-    const fs::path file = (Paths::documents() / fs::path(relative)).lexically_normal();
+    const fs::path documents = Paths::documents().lexically_normal();
+    const fs::path file = (documents / fs::path(relative)).lexically_normal();
     const std::string name = file.filename().string();
-    return !name.empty() && name != "." && name != ".." && isInsideFolder(Paths::documents(), file);
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    // Lexically below Documents, and no component below it a symbolic link that could lead
+    // elsewhere: a restore checks every record, so the components are looked at one by one
+    // (a name that does not exist yet cannot lead anywhere) and the whole path resolved
+    // only when a link is met.
+    const auto [folderEnd, rest] = std::mismatch(documents.begin(), documents.end(), file.begin(), file.end());
+    if (folderEnd != documents.end() || rest == file.end()) {
+        return false;
+    }
+    fs::path walked = documents;
+    for (auto component = rest; component != file.end(); ++component) {
+        walked /= *component;
+        struct stat entry {};
+        if (::lstat(walked.c_str(), &entry) != 0) {
+            return true;
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            return isInsideFolder(documents, file);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -106,6 +132,8 @@ std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& e
         part.subIndex = record.subChunkIndex;
         part.sessionType = record.sessionType();
     }
+    // What the store holds: restoring writes nothing unless the download came back changed.
+    task->m_savedEntry = entry;
     task->observeStatus();
     return task;
 }
@@ -254,12 +282,25 @@ DownloadEntry DownloadTask::makeEntry() const {
     return entry;
 }
 
-void DownloadTask::save() {
+std::optional<DownloadEntry> DownloadTask::entryToSave() {
     if (m_cancelled) {
+        return std::nullopt;
+    }
+    DownloadEntry record = makeEntry();
+    if (m_savedEntry && *m_savedEntry == record) {
+        return std::nullopt;
+    }
+    m_savedEntry = record;
+    return record;
+}
+
+void DownloadTask::save() {
+    auto record = entryToSave();
+    if (!record) {
         return;
     }
     auto store = DownloadTaskStore::shared();
-    m_saveQueue->async([store, record = makeEntry()] { store->save(record); });
+    m_saveQueue->async([store, record = std::move(*record)] { store->save(record); });
 }
 
 void DownloadTask::observeStatus() {
@@ -507,13 +548,15 @@ void DownloadTask::changeUrl(const std::string& newUrl) {
     connect();
 }
 
-void DownloadTask::cancel() {
+void DownloadTask::cancel(RecordRemoval removal) {
     m_cancelled = true;
     m_disposeBag = DisposeBag();
     m_tempDisposeBag = DisposeBag();
-    auto store = DownloadTaskStore::shared();
-    // After every save already queued, so that no save brings the record back.
-    m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
+    if (removal == RecordRemoval::queued) {
+        auto store = DownloadTaskStore::shared();
+        // After every save already queued, so that no save brings the record back.
+        m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
+    }
     for (const auto& part : downloadRequests) {
         part->pause(false);
         part->detach();

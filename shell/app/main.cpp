@@ -10,9 +10,12 @@
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
 #include "shell/app/QtMainQueue.h"
+#include "shell/app/QtProgressOverlay.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
+#include "shell/common/AfterFirstPaint.h"
 #include "shell/downloads/DownloadsTab.h"
+#include "shell/files/FileDropImport.h"
 #include "shell/player/MusicPlayerSetup.h"
 
 #include "BuildConfig.h"
@@ -22,6 +25,7 @@
 #include <QLocalSocket>
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -30,6 +34,8 @@ using namespace std::chrono_literals;
 
 /// How long the downloads may take to pause before they are saved.
 constexpr auto PAUSE_DEADLINE = 5s;
+/// How long the launch waits for the window to be painted before it starts anyway.
+constexpr auto LONGEST_WAIT_FOR_WINDOW = 300ms;
 /// How long the work before quitting (pausing and saving downloads) may take in all.
 constexpr auto QUIT_DEADLINE = 10s;
 
@@ -92,17 +98,30 @@ int main(int argc, char* argv[]) {
     vorn::Queue::installMain(std::make_shared<vorn::shell::QtMainQueue>());
     vorn::shell::Theme::apply(application);
     vorn::AlertPresenter::install(std::make_shared<vorn::shell::QtAlertPresenter>());
+    vorn::ProgressOverlay::install(std::make_shared<vorn::shell::QtProgressOverlay>());
 
     vorn::Engine engine;
     // The music player, the desktop's media keys and panel, and the player screen.
     vorn::shell::MusicPlayerSetup musicPlayer(engine.settings());
     auto delegate = vorn::AppDelegate::create(applicationServices(engine, musicPlayer));
-    delegate->launch();
 
+    // The window shows first; the launch (which restores the stored downloads) and the
+    // downloads list, which fills from the restored downloads, come once it is on screen.
     vorn::shell::MainTabViewController window;
-    vorn::shell::installDownloadsTab(window, engine.downloadManager());
     musicPlayer.setWindow(window);
     window.show();
+    bool quitting = false;
+    std::optional<vorn::shell::FileDropImport> fileDrops;
+    vorn::shell::afterFirstPaint(window, LONGEST_WAIT_FOR_WINDOW, [&] {
+        if (quitting) {
+            return; // leaving before the launch: nothing to restore or to start
+        }
+        delegate->launch();
+        // Files dropped from other applications onto a file manager screen are imported.
+        fileDrops.emplace(vorn::Analytics::shared());
+        application.installEventFilter(&*fileDrops);
+        vorn::shell::installDownloadsTab(window, engine.downloadManager());
+    });
     QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
         while (auto* connection = laterStarts.nextPendingConnection()) {
             connection->deleteLater();
@@ -113,7 +132,6 @@ int main(int argc, char* argv[]) {
         }
     });
 
-    bool quitting = false;
     const auto quit = [&] {
         if (quitting) {
             return;
@@ -135,6 +153,7 @@ int main(int argc, char* argv[]) {
     // queued when the deadline ended the loop are not dropped.
     engine.shutDown();
     vorn::AlertPresenter::install(nullptr);
+    vorn::ProgressOverlay::install(nullptr);
     vorn::Queue::shutdown();
     return status;
 }
