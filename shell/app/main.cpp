@@ -16,6 +16,8 @@
 #include "shell/common/AfterFirstPaint.h"
 #include "shell/downloads/DownloadsTab.h"
 #include "shell/files/FileDropImport.h"
+#include "shell/files/FileFeatures.h"
+#include "shell/files/FilesTab.h"
 #include "shell/player/MusicPlayerSetup.h"
 
 #include "BuildConfig.h"
@@ -121,6 +123,11 @@ int main(int argc, char* argv[]) {
         fileDrops.emplace(vorn::Analytics::shared());
         application.installEventFilter(&*fileDrops);
         vorn::shell::installDownloadsTab(window, engine.downloadManager());
+        auto fileFeatures = vorn::shell::defaultFileFeatureDependencies(vorn::Analytics::shared());
+        fileFeatures.playAudio = [&musicPlayer](QWidget&, const std::filesystem::path& file) {
+            musicPlayer.openFile(file);
+        };
+        vorn::shell::installFilesTab(window, vorn::shell::makeFileFeatureHooks(std::move(fileFeatures)));
     });
     QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
         while (auto* connection = laterStarts.nextPendingConnection()) {
