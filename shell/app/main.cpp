@@ -6,6 +6,7 @@
 #include "core/foundation/Debug.h"
 #include "core/foundation/Hash.h"
 #include "core/foundation/Paths.h"
+#include "shell/app/ApplicationLifecycle.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
@@ -19,6 +20,7 @@
 #include "shell/files/FileFeatures.h"
 #include "shell/files/FilesTab.h"
 #include "shell/player/MusicPlayerSetup.h"
+#include "shell/settings/SettingsTab.h"
 
 #include "BuildConfig.h"
 
@@ -27,8 +29,9 @@
 #include <QLocalSocket>
 
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -43,12 +46,21 @@ constexpr auto QUIT_DEADLINE = 10s;
 
 /// What the launch works with: the engine's hand-overs (downloads, Wi-Fi sharing, the
 /// work before quitting) and the shell's parts, the music player's media keys among them.
-vorn::AppServices applicationServices(vorn::Engine& engine, vorn::shell::MusicPlayerSetup& musicPlayer) {
+vorn::AppServices applicationServices(vorn::Engine& engine,
+                                      std::unique_ptr<vorn::shell::ApplicationLifecycle>& lifecycle,
+                                      vorn::shell::MusicPlayerSetup& musicPlayer) {
     auto services = vorn::AppServices::withLocalClients();
+    lifecycle = std::make_unique<vorn::shell::ApplicationLifecycle>(engine, services.eventLog);
+    lifecycle->wire(services);
     services.setProgressOverlayDarkStyle = [] {
         vorn::shell::setDefaultProgressOverlayStyle(vorn::shell::ProgressOverlayStyle::dark);
     };
     services.setupRemoteCommands = [&musicPlayer] { musicPlayer.setupRemoteCommands(); };
+    auto& player = musicPlayer.player();
+    services.lifecycle.isPlayerPlaying = [&player] { return player.hasPlayer() && player.isPlaying().value(); };
+    services.lifecycle.startPlayerObserver = [&player] { player.startPlayerObserver(); };
+    services.lifecycle.stopPlayerObserver = [&player] { player.stopPlayerObserver(); };
+    services.lifecycle.updateNowPlayingInfo = [&player] { player.updateNowPlayingInfo(); };
     engine.wireLaunch(services, PAUSE_DEADLINE);
     return services;
 }
@@ -105,7 +117,8 @@ int main(int argc, char* argv[]) {
     vorn::Engine engine;
     // The music player, the desktop's media keys and panel, and the player screen.
     vorn::shell::MusicPlayerSetup musicPlayer(engine.settings());
-    auto delegate = vorn::AppDelegate::create(applicationServices(engine, musicPlayer));
+    std::unique_ptr<vorn::shell::ApplicationLifecycle> lifecycle;
+    auto delegate = vorn::AppDelegate::create(applicationServices(engine, lifecycle, musicPlayer));
 
     // The window shows first; the launch (which restores the stored downloads) and the
     // downloads list, which fills from the restored downloads, come once it is on screen.
@@ -128,6 +141,9 @@ int main(int argc, char* argv[]) {
             musicPlayer.openFile(file);
         };
         vorn::shell::installFilesTab(window, vorn::shell::makeFileFeatureHooks(std::move(fileFeatures)));
+        vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), {});
+        // The window is in view already: following it now is the first activation.
+        lifecycle->attach(&window, delegate);
     });
     QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
         while (auto* connection = laterStarts.nextPendingConnection()) {
@@ -144,6 +160,8 @@ int main(int argc, char* argv[]) {
             return;
         }
         quitting = true;
+        // The quit pauses and saves by itself: hiding the window starts no resignation.
+        lifecycle->stop();
         window.hide();
         delegate->prepareToQuit(QUIT_DEADLINE, [] { QCoreApplication::quit(); });
     };
