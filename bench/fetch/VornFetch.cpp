@@ -12,19 +12,25 @@
 //   {"status":"fail","reason":…,"path":…,"bytes":N,"seconds":S,"parts":P}            exit 1
 //   {"status":"paused","path":…,"bytes":N,"seconds":S,"parts":P}          exit 130 or 143
 // "bytes" is the size of the finished file, or the bytes the parts hold otherwise.
+// While another process (the app, or another vorn-fetch) owns the data folder, it prints
+// the fail line with the reason "another Vorn process is using this data folder" and
+// exits 1 without touching anything there.
 // SIGINT and SIGTERM pause the download (its bytes become pieces) and save it; a later
 // run resumes it.
 #include "core/services/Alert.h"
+#include "core/app/Engine.h"
 #include "core/app/LaunchDefaults.h"
-#include "core/downloads/DatabaseDownloadTaskStore.h"
 #include "core/downloads/DownloadManager.h"
+#include "core/foundation/DataFolderLock.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/Paths.h"
 #include "core/foundation/Queue.h"
 #include "core/foundation/RunLoop.h"
 #include "core/foundation/Settings.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -231,15 +237,24 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Before anything in the data folder is opened: another process that owns it would
+    // meet our ids, pieces and record writes.
+    auto ownership = vorn::DataFolderLock::acquire(vorn::Paths::applicationSupport());
+    if (!ownership) {
+        say(ownership.error().message);
+        printResult("fail", nullptr, start, ownership.error().message, std::nullopt);
+        return 1;
+    }
+
     auto loop = vorn::RunLoop::installAsMain();
     vorn::Debug::setStderrEnabled(arguments->verbose);
     FailureLines failures;
     auto alerts = std::make_shared<AlertRecorder>();
     vorn::AlertPresenter::install(alerts);
-    vorn::writeLaunchDefaults(vorn::Settings::shared(), std::chrono::system_clock::now());
-    vorn::DownloadTaskStore::install(std::make_shared<vorn::DatabaseDownloadTaskStore>());
+    vorn::Engine engine;
+    vorn::writeLaunchDefaults(engine.settings(), std::chrono::system_clock::now());
 
-    auto manager = vorn::DownloadManager::shared();
+    auto* manager = &engine.downloadManager();
     manager->restoreDownloads();
     // Restored downloads wait, not ready, until the background transfers are attached.
     loop->runUntil(
@@ -257,7 +272,7 @@ int main(int argc, char** argv) {
         task->connect();
     } else {
         if (arguments->parts) {
-            vorn::Settings::shared().set(vorn::SettingsKey::chunkNumber, std::int64_t{*arguments->parts});
+            engine.settings().set(vorn::SettingsKey::chunkNumber, std::int64_t{*arguments->parts});
         }
         const auto id = manager->addDownload(arguments->url, std::nullopt, std::nullopt, false, false, std::nullopt);
         if (id) {
@@ -315,7 +330,12 @@ int main(int argc, char** argv) {
         }
         report();
         const auto current = task->status.value();
-        return quitSignal == 0 && (current == DownloadStatus::completed || current == DownloadStatus::fail ||
+        // A failure is the end only while nothing that could go on is under way.
+        const bool settledFail =
+            current == DownloadStatus::fail && !task->connectRequest &&
+            std::none_of(task->downloadRequests.begin(), task->downloadRequests.end(),
+                         [](const auto& part) { return part->status.value() == vorn::DownloadRequestStatus::active; });
+        return quitSignal == 0 && (current == DownloadStatus::completed || settledFail ||
                                    current == DownloadStatus::paused || alerts->last());
     };
     while (!loop->runUntil(finished, PROGRESS_INTERVAL)) {
@@ -337,7 +357,7 @@ int main(int argc, char** argv) {
             loop->runUntil([&] { return saved; }, 2 * QUIT_DEADLINE);
         }
     }
-    manager->waitUntilSavesWritten();
+    engine.shutDown();
     printResult(status, task, start, reason, status == "completed" ? mergeSeconds : std::nullopt);
 
     vorn::AlertPresenter::install(nullptr);

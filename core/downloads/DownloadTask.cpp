@@ -9,12 +9,19 @@
 #include "core/foundation/Settings.h"
 #include "core/foundation/Uuid.h"
 
+#include <algorithm>
 #include <numeric>
+
+#include <sys/stat.h>
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+
+// File changes seen one after the other, without a part completing in between, before
+// the download gives up.
+constexpr int MOST_FILE_CHANGES_IN_A_ROW = 3;
 
 // The components of "downloadFolder" that name a folder below Documents.
 std::vector<std::string> downloadFolderComponents() {
@@ -32,9 +39,32 @@ bool isSafeSavePath(const std::string& savePath) {
     while (relative.starts_with('/')) {
         relative.remove_prefix(1);
     }
-    const fs::path file = (Paths::documents() / fs::path(relative)).lexically_normal();
+    const fs::path documents = Paths::documents().lexically_normal();
+    const fs::path file = (documents / fs::path(relative)).lexically_normal();
     const std::string name = file.filename().string();
-    return !name.empty() && name != "." && name != ".." && isInsideFolder(Paths::documents(), file);
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    // Lexically below Documents, and no component below it a symbolic link that could lead
+    // elsewhere: a restore checks every record, so the components are looked at one by one
+    // (a name that does not exist yet cannot lead anywhere) and the whole path resolved
+    // only when a link is met.
+    const auto [folderEnd, rest] = std::mismatch(documents.begin(), documents.end(), file.begin(), file.end());
+    if (folderEnd != documents.end() || rest == file.end()) {
+        return false;
+    }
+    fs::path walked = documents;
+    for (auto component = rest; component != file.end(); ++component) {
+        walked /= *component;
+        struct stat entry {};
+        if (::lstat(walked.c_str(), &entry) != 0) {
+            return true;
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            return isInsideFolder(documents, file);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -89,6 +119,7 @@ std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& e
     setup.saveQueue = std::move(saveQueue);
     setup.creationToken = entry.creationToken;
     auto task = make(std::move(setup));
+    task->validators = FileValidators{entry.etag, entry.lastModified};
     task->setupRequests();
     const std::size_t restored = std::min(task->downloadRequests.size(), entry.requests.size());
     for (std::size_t index = 0; index < restored; ++index) {
@@ -101,6 +132,8 @@ std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& e
         part.subIndex = record.subChunkIndex;
         part.sessionType = record.sessionType();
     }
+    // What the store holds: restoring writes nothing unless the download came back changed.
+    task->m_savedEntry = entry;
     task->observeStatus();
     return task;
 }
@@ -183,6 +216,8 @@ void DownloadTask::setupRequests() {
         setup.sessionType =
             backgroundOnly ? DownloadRequestSessionType::background : DownloadRequestSessionType::foreground;
         auto part = std::make_shared<DownloadRequest>(std::move(setup));
+        part->validators = validators;
+        part->parentToken = creationToken;
         part->onPauseSettled = [weak] {
             if (auto task = weak.lock()) {
                 task->partPauseSettled();
@@ -231,6 +266,8 @@ DownloadEntry DownloadTask::makeEntry() const {
     entry.setStatus(status.value());
     entry.contentLength = contentLength.value();
     entry.creationToken = creationToken;
+    entry.etag = validators.etag;
+    entry.lastModified = validators.lastModified;
     for (const auto& part : downloadRequests) {
         RequestEntry record;
         record.progress = part->progress.value();
@@ -245,12 +282,25 @@ DownloadEntry DownloadTask::makeEntry() const {
     return entry;
 }
 
-void DownloadTask::save() {
+std::optional<DownloadEntry> DownloadTask::entryToSave() {
     if (m_cancelled) {
+        return std::nullopt;
+    }
+    DownloadEntry record = makeEntry();
+    if (m_savedEntry && *m_savedEntry == record) {
+        return std::nullopt;
+    }
+    m_savedEntry = record;
+    return record;
+}
+
+void DownloadTask::save() {
+    auto record = entryToSave();
+    if (!record) {
         return;
     }
     auto store = DownloadTaskStore::shared();
-    m_saveQueue->async([store, record = makeEntry()] { store->save(record); });
+    m_saveQueue->async([store, record = std::move(*record)] { store->save(record); });
 }
 
 void DownloadTask::observeStatus() {
@@ -324,6 +374,9 @@ void DownloadTask::restart() {
     if (!isReady) {
         return;
     }
+    if (status.value() == DownloadStatus::completed) {
+        m_replacesOwnFile = true;
+    }
     for (const auto& part : downloadRequests) {
         part->pause(false);
     }
@@ -338,19 +391,20 @@ void DownloadTask::restart() {
 void DownloadTask::requestCompleted(DownloadRequest& part, const fs::path& location) {
     switch (part.didFinishDownloading(location)) {
     case DownloadRequest::FinishOutcome::completed:
+        m_changesInARow = 0;
         if (std::all_of(downloadRequests.begin(), downloadRequests.end(),
                         [](const auto& each) { return each->status.value() == DownloadRequestStatus::completed; })) {
             allPartsCompleted(part);
         }
         break;
     case DownloadRequest::FinishOutcome::tooLong:
-        requestFailed(part, "received more bytes than the part's range holds", std::nullopt);
+        partFailed(part, "received more bytes than the part's range holds", std::nullopt);
         break;
     case DownloadRequest::FinishOutcome::noProgress:
-        requestFailed(part, "the server ended the transfer without sending the part's bytes", std::nullopt);
+        partFailed(part, "the server ended the transfer without sending the part's bytes", std::nullopt);
         break;
     case DownloadRequest::FinishOutcome::moveFailed:
-        requestFailed(part, "Move file failed.", std::nullopt);
+        partFailed(part, "Move file failed.", std::nullopt);
         break;
     case DownloadRequest::FinishOutcome::continued:
     case DownloadRequest::FinishOutcome::ignored:
@@ -364,6 +418,16 @@ void DownloadTask::allPartsCompleted(const DownloadRequest& lastPart) {
 }
 
 void DownloadTask::requestFailed(DownloadRequest& part, const std::string& message, std::optional<int> statusCode) {
+    // A part that was paused (by a fall-back, a pause or a session move) or replanned has
+    // no say any more: its late answer would fail a download that goes on.
+    if (m_cancelled || part.isDetached() || part.status.value() != DownloadRequestStatus::active) {
+        Debug::log(part.logPrefix() + "Ignored a failure of a part that is not running: " + message);
+        return;
+    }
+    partFailed(part, message, statusCode);
+}
+
+void DownloadTask::partFailed(DownloadRequest& part, const std::string& message, std::optional<int> statusCode) {
     DownloadAnalytics::downloadFailed(part.url);
     part.didFail(message);
     status.accept(DownloadStatus::fail);
@@ -380,18 +444,51 @@ void DownloadTask::fallBackToSinglePart() {
     connect();
 }
 
+bool DownloadTask::provesChangedFile(const net::URLSessionDownloadTask& transfer,
+                                     const net::HTTPURLResponse& response) const {
+    const auto answered = FileValidators::of(response);
+    if (validators.changedIn(answered)) {
+        return true;
+    }
+    // A 200 to "If-Range" says the stored version is gone, unless the answer names that
+    // very version (a server that merely ignores ranges).
+    if (response.statusCode == 200 && transfer.originalRequest().header("If-Range") &&
+        (answered.empty() || answered != validators)) {
+        return true;
+    }
+    const auto range = response.contentRange();
+    const auto length = contentLength.value();
+    return response.statusCode == 206 && range && range->total && length && *range->total != *length;
+}
+
+void DownloadTask::replanAfterFileChange() {
+    // Pieces of two versions must never be joined: every part starts over, and the
+    // handshake learns the new version.
+    log("File changed on server. Reinitializing.");
+    if (++m_changesInARow > MOST_FILE_CHANGES_IN_A_ROW) {
+        // A server whose handshake and ranges keep telling of different files would have
+        // the download start over for ever.
+        m_changesInARow = 0;
+        for (const auto& part : downloadRequests) {
+            part->pause(false);
+        }
+        log("Download failed: the server keeps answering with another version of the file.");
+        status.accept(DownloadStatus::fail);
+        return;
+    }
+    pause();
+    setupRequests();
+    connect();
+}
+
 void DownloadTask::partResponseReceived(DownloadRequest& part, net::URLSessionDownloadTask& transfer,
                                         const net::HTTPURLResponse& response) {
     if (m_cancelled || part.status.value() != DownloadRequestStatus::active || response.statusCode < 200 ||
         response.statusCode > 299) {
         return;
     }
-    if (validators.changedIn(FileValidators::of(response))) {
-        // Pieces of two versions must never be joined: the handshake sees the new
-        // validators and plans again from the beginning.
-        log("File changed on server. Reinitializing.");
-        pause();
-        connect();
+    if (provesChangedFile(transfer, response)) {
+        replanAfterFileChange();
         return;
     }
     if (transfer.answersRequestedRange()) {
@@ -461,13 +558,15 @@ void DownloadTask::changeUrl(const std::string& newUrl) {
     connect();
 }
 
-void DownloadTask::cancel() {
+void DownloadTask::cancel(RecordRemoval removal) {
     m_cancelled = true;
     m_disposeBag = DisposeBag();
     m_tempDisposeBag = DisposeBag();
-    auto store = DownloadTaskStore::shared();
-    // After every save already queued, so that no save brings the record back.
-    m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
+    if (removal == RecordRemoval::queued) {
+        auto store = DownloadTaskStore::shared();
+        // After every save already queued, so that no save brings the record back.
+        m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
+    }
     for (const auto& part : downloadRequests) {
         part->pause(false);
         part->detach();

@@ -200,6 +200,9 @@ void DownloadTask::handleProbeResponse(const std::optional<net::HTTPURLResponse>
     if (decision.replan) {
         setupRequests();
     }
+    for (const auto& part : downloadRequests) {
+        part->validators = validators;
+    }
     status.accept(DownloadStatus::active);
     startParts();
 }

@@ -25,6 +25,7 @@ void DownloadTask::finalize() {
     job.contentLength = contentLength.value();
     job.destination = fileURL();
     job.workFile = mergeWorkFile(job.destination, id);
+    job.replacesDestination = m_replacesOwnFile;
 
     finishProgress.accept(0);
     status.accept(DownloadStatus::finishing);
@@ -49,7 +50,7 @@ void DownloadTask::finalize() {
             },
             *cancelled);
         if (result.outcome == MergeResult::Outcome::completed) {
-            (void)Paths::excludeFromBackup(job.destination);
+            (void)Paths::excludeFromBackup(result.placedAt);
         }
         Queue::main()->async([weak, cancelled, result = std::move(result)] {
             auto task = weak.lock();
@@ -72,6 +73,9 @@ void DownloadTask::mergeFinished(const MergeResult& result) {
     m_mergeCancelled.reset();
     switch (result.outcome) {
     case MergeResult::Outcome::completed:
+        if (result.placedAt != fileURL()) {
+            takeNameOfMergedFile(result.placedAt.filename().string());
+        }
         reportMergeProgress(1.0F);
         mergeCompleted();
         break;
@@ -92,6 +96,16 @@ void DownloadTask::mergeFinished(const MergeResult& result) {
     }
 }
 
+void DownloadTask::takeNameOfMergedFile(const std::string& name) {
+    log("The destination was taken by another file meanwhile; saved as " + name + ".");
+    const auto slash = savePath.rfind('/');
+    savePath = (slash == std::string::npos ? std::string() : savePath.substr(0, slash)) + "/" + name;
+    for (const auto& part : downloadRequests) {
+        part->fileName = name;
+    }
+    fileName.accept(name);
+}
+
 void DownloadTask::reportMergeProgress(float value) {
     if (m_cancelled || status.value() != DownloadStatus::finishing) {
         return;
@@ -107,6 +121,7 @@ void DownloadTask::mergeFailed(const std::string& reason) {
 }
 
 void DownloadTask::mergeCompleted() {
+    m_replacesOwnFile = false;
     log("Finalize completed.");
     status.accept(DownloadStatus::completed);
 }

@@ -223,6 +223,29 @@ std::string numberedFileName(std::string_view name, unsigned long long k) {
     return candidate;
 }
 
+std::error_code renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const auto failed = [] { return std::error_code(errno, std::generic_category()); };
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return failed();
+    }
+    // A file system without the no-replace rename: reserve the name with an exclusive
+    // create, then rename over our own reservation.
+    const int reserved = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (reserved < 0) {
+        return failed();
+    }
+    ::close(reserved);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const auto error = failed();
+        ::unlink(to.c_str());
+        return error;
+    }
+    return {};
+}
+
 std::filesystem::path uniqueFolderURL(const std::filesystem::path& folder) {
     return firstFreeName(folder, numberedFolderName);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vorn {
 
@@ -45,6 +46,13 @@ void removeQuietly(const std::filesystem::path& path);
 /// The k-th candidate beside a taken file name, the counter before the extension:
 /// "song.mp3" and 2 give "song(2).mp3", ".bashrc" and 1 give ".bashrc(1)".
 [[nodiscard]] std::string numberedFileName(std::string_view name, unsigned long long k);
+
+/// Renames `from` to `to` unless an item exists at `to`, in one atomic step
+/// (`renameat2` with `RENAME_NOREPLACE`; on a file system without it, the name is
+/// reserved by an exclusive create first). No error on success; `errc::file_exists` when
+/// `to` is taken, another error otherwise; `from` stays where it was on any error.
+[[nodiscard]] std::error_code renameWithoutReplacing(const std::filesystem::path& from,
+                                                     const std::filesystem::path& to);
 
 /// `folder` itself when nothing exists at its path, else the first free name beside it of
 /// the form name(k), k = 1, 2, ... ("Music" gives "Music(1)"). Any item counts as taken,

@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
 
 #include <string_view>
 
@@ -66,6 +67,25 @@ std::weak_ordering NameCollation::compare(std::string_view a, std::string_view b
     }
     return order == UCOL_LESS ? std::weak_ordering::less
                               : (order == UCOL_GREATER ? std::weak_ordering::greater : std::weak_ordering::equivalent);
+}
+
+std::string NameCollation::sortKey(std::string_view name) const {
+    if (!m_collator || !m_collator->icu) {
+        // Without ICU, `compare` is byte order, and so is the name itself as a key.
+        return std::string(name);
+    }
+    const auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+    std::string key(64, '\0');
+    auto length =
+        m_collator->icu->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (length > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(length));
+        length =
+            m_collator->icu->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    }
+    // The key ends in a 0 byte, which adds nothing to the order.
+    key.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+    return key;
 }
 
 std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b) {

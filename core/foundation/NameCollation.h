@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -22,6 +23,9 @@ public:
     /// `equivalent` when the collation holds the names equal (canonically equivalent
     /// spellings, or identical names); falls back to byte order when ICU is unavailable.
     [[nodiscard]] std::weak_ordering compare(std::string_view a, std::string_view b) const;
+    /// Bytes whose order (as `std::string` compares them) is the order of `compare`, for
+    /// sorting many names: each name is read once.
+    [[nodiscard]] std::string sortKey(std::string_view name) const;
 
 private:
     struct Collator;

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -33,11 +36,11 @@ std::filesystem::path ensured(std::filesystem::path folder) {
     return folder;
 }
 
-// Reads XDG_DOCUMENTS_DIR from user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
-std::filesystem::path documentsFromUserDirs() {
+// Reads a user folder from user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
+std::filesystem::path fromUserDirs(const std::string& variable) {
     std::ifstream file(xdgBase("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs");
     std::string line;
-    const std::string key = "XDG_DOCUMENTS_DIR=";
+    const std::string key = variable + "=";
     while (std::getline(file, line)) {
         if (line.rfind(key, 0) != 0) {
             continue;
@@ -57,6 +60,15 @@ std::filesystem::path documentsFromUserDirs() {
     return {};
 }
 
+// A user folder: the variable, else user-dirs.dirs, else `fallbackBelowHome`.
+std::filesystem::path userFolder(const char* variable, const char* fallbackBelowHome) {
+    std::filesystem::path base = environment(variable);
+    if (base.empty() || !base.is_absolute()) {
+        base = fromUserDirs(variable);
+    }
+    return base.empty() ? home() / fallbackBelowHome : base;
+}
+
 } // namespace
 
 std::filesystem::path home() {
@@ -71,14 +83,47 @@ std::filesystem::path home() {
 }
 
 std::filesystem::path documents() {
-    std::filesystem::path base = environment("XDG_DOCUMENTS_DIR");
-    if (base.empty() || !base.is_absolute()) {
-        base = documentsFromUserDirs();
+    // Every file of every download is found below this folder, so it is asked for very
+    // often: it is worked out again (reading user-dirs.dirs and creating the folder) only
+    // when what it depends on changed: the environment or that file.
+    struct Inputs {
+        std::string documentsVariable;
+        std::string home;
+        std::string configHome;
+        struct stat userDirs {};
+        bool hasUserDirs = false;
+
+        bool operator==(const Inputs& other) const {
+            return documentsVariable == other.documentsVariable && home == other.home &&
+                   configHome == other.configHome && hasUserDirs == other.hasUserDirs &&
+                   (!hasUserDirs ||
+                    (userDirs.st_ino == other.userDirs.st_ino && userDirs.st_dev == other.userDirs.st_dev &&
+                     userDirs.st_size == other.userDirs.st_size &&
+                     userDirs.st_mtim.tv_sec == other.userDirs.st_mtim.tv_sec &&
+                     userDirs.st_mtim.tv_nsec == other.userDirs.st_mtim.tv_nsec));
+        }
+    };
+    Inputs inputs;
+    inputs.documentsVariable = environment("XDG_DOCUMENTS_DIR");
+    inputs.home = environment("HOME");
+    inputs.configHome = environment("XDG_CONFIG_HOME");
+    const std::filesystem::path userDirs = xdgBase("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs";
+    inputs.hasUserDirs = ::stat(userDirs.c_str(), &inputs.userDirs) == 0;
+
+    static std::mutex mutex;
+    static std::optional<Inputs> known;
+    static std::filesystem::path resolved;
+    std::lock_guard lock(mutex);
+    if (known && *known == inputs) {
+        return resolved;
     }
-    if (base.empty()) {
-        base = home() / "Documents";
-    }
-    return ensured(base / "Vorn");
+    resolved = ensured(userFolder("XDG_DOCUMENTS_DIR", "Documents") / "Vorn");
+    known = inputs;
+    return resolved;
+}
+
+std::filesystem::path pictures() {
+    return userFolder("XDG_PICTURES_DIR", "Pictures");
 }
 
 std::filesystem::path caches() {

@@ -1,5 +1,7 @@
 #include "core/services/Alert.h"
 
+#include "core/foundation/Localized.h"
+
 #include <mutex>
 
 namespace vorn {
@@ -25,6 +27,14 @@ std::shared_ptr<AlertPresenter> AlertPresenter::current() {
 void AlertPresenter::install(std::shared_ptr<AlertPresenter> presenter) {
     std::lock_guard lock(presenterMutex());
     presenterSlot() = std::move(presenter);
+}
+
+Alert makeNoticeAlert(std::string title, std::string message) {
+    Alert alert;
+    alert.title = std::move(title);
+    alert.message = std::move(message);
+    alert.actions.push_back(AlertAction{Localized::ok(), AlertActionStyle::normal, {}});
+    return alert;
 }
 
 bool presentAlert(Alert alert) {

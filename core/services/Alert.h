@@ -36,6 +36,9 @@ struct Alert {
     std::vector<AlertAction> actions;
 };
 
+/// A notice: `title`, `message` and one "OK" that only closes it, dark, alert style.
+[[nodiscard]] Alert makeNoticeAlert(std::string title, std::string message);
+
 /// Shows alerts on the key window's root view. The shell installs one at start-up;
 /// core tests install a recording fake. Main queue only.
 class AlertPresenter {

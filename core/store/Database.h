@@ -38,7 +38,7 @@ public:
     /// The file name of the application's database in `Paths::applicationSupport()`.
     static constexpr const char* FILE_NAME = "vorn.sqlite3";
 
-    /// Opens the database in `file`, creating it (and its schema, version 4) when it is
+    /// Opens the database in `file`, creating it (and its schema, `Schema::VERSION`) when it is
     /// missing; see the class comment for failures. Tests open their own; the
     /// application uses `shared`.
     [[nodiscard]] static DatabasePtr open(std::filesystem::path file);
@@ -69,6 +69,9 @@ public:
     /// work elsewhere). The Disposable removes it. See ObservedQuery.h for the form that
     /// lists use.
     Disposable addChangeListener(RecordKinds kinds, std::function<void(RecordKinds)> listener);
+    /// The same, told also what the write changed (see `Connection::noteChange`): one call
+    /// per committed write, however many records it changed.
+    Disposable addChangeListener(RecordKinds kinds, std::function<void(RecordKinds, const ChangeSet&)> listener);
 
     /// Marks the file as excluded from backups (failure ignored). The download restore
     /// calls it once it has read the stored downloads.

@@ -1,22 +1,36 @@
 // The program: the launch sequence, the main window, and a clean way out on closing
 // the window, SIGTERM or SIGINT.
 #include "core/app/AppDelegate.h"
-#include "core/downloads/DatabaseDownloadTaskStore.h"
-#include "core/downloads/DownloadManager.h"
-#include "core/files/NetworkHelper.h"
+#include "core/app/Engine.h"
+#include "core/foundation/DataFolderLock.h"
+#include "core/foundation/Debug.h"
+#include "core/foundation/Hash.h"
+#include "core/foundation/Paths.h"
+#include "shell/app/ApplicationLifecycle.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
 #include "shell/app/QtMainQueue.h"
+#include "shell/app/QtProgressOverlay.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
+#include "shell/common/AfterFirstPaint.h"
 #include "shell/downloads/DownloadsTab.h"
+#include "shell/files/FileDropImport.h"
+#include "shell/files/FileFeatures.h"
+#include "shell/files/FilesTab.h"
+#include "shell/settings/SettingsTab.h"
 
 #include "BuildConfig.h"
 
 #include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -24,28 +38,42 @@ using namespace std::chrono_literals;
 
 /// How long the downloads may take to pause before they are saved.
 constexpr auto PAUSE_DEADLINE = 5s;
+/// How long the launch waits for the window to be painted before it starts anyway.
+constexpr auto LONGEST_WAIT_FOR_WINDOW = 300ms;
 /// How long the work before quitting (pausing and saving downloads) may take in all.
 constexpr auto QUIT_DEADLINE = 10s;
 
-/// What the launch works with. The download manager, the music player and Wi-Fi
-/// sharing put their hand-overs here, and the download manager its work before
-/// quitting, as they arrive.
-vorn::AppServices applicationServices() {
+/// What the launch works with: the engine's hand-overs (downloads, Wi-Fi sharing, the
+/// work before quitting) and the shell's parts; the music player puts its hand-over here.
+vorn::AppServices applicationServices(vorn::Engine& engine,
+                                      std::unique_ptr<vorn::shell::ApplicationLifecycle>& lifecycle) {
     auto services = vorn::AppServices::withLocalClients();
+    lifecycle = std::make_unique<vorn::shell::ApplicationLifecycle>(engine, services.eventLog);
+    lifecycle->wire(services);
     services.setProgressOverlayDarkStyle = [] {
         vorn::shell::setDefaultProgressOverlayStyle(vorn::shell::ProgressOverlayStyle::dark);
     };
-    services.restoreDownloads = [] {
-        vorn::DownloadTaskStore::install(std::make_shared<vorn::DatabaseDownloadTaskStore>());
-        vorn::DownloadManager::shared()->restoreDownloads();
-    };
     services.setupRemoteCommands = [] {};
-    services.startNetworkHelper = [] { vorn::NetworkHelper::shared().start(); };
-    services.stopNetworkHelper = [] { vorn::NetworkHelper::shared().terminate(); };
-    services.beforeQuit = [](std::function<void()> done) {
-        vorn::DownloadManager::shared()->prepareToQuit(PAUSE_DEADLINE, std::move(done));
-    };
+    engine.wireLaunch(services, PAUSE_DEADLINE);
     return services;
+}
+
+/// The local socket on which the owner of this data folder takes later starts.
+QString instanceServerName() {
+    const auto folder = vorn::Paths::applicationSupport().string();
+    return QStringLiteral("vorn-%1").arg(vorn::fnvHash32(folder), 8, 16, QLatin1Char('0'));
+}
+
+/// A later start on a data folder that a running Vorn owns: tells it to come forward.
+/// False when no Vorn listens (the owner is another tool).
+bool handOverToOwner() {
+    QLocalSocket socket;
+    socket.connectToServer(instanceServerName());
+    if (!socket.waitForConnected(2000)) {
+        return false;
+    }
+    socket.write("activate\n");
+    return socket.waitForBytesWritten(2000);
 }
 
 } // namespace
@@ -59,26 +87,69 @@ int main(int argc, char* argv[]) {
     // Leaving is ours to run (the work before quitting), not a side effect of the last
     // window closing.
     QApplication::setQuitOnLastWindowClosed(false);
+    // One process owns the data folder; a later start hands over to it, before it opens anything.
+    auto ownership = vorn::DataFolderLock::acquire(vorn::Paths::applicationSupport());
+    if (!ownership) {
+        if (ownership.error().code == vorn::DataFolderLockError::Code::heldByAnotherProcess && handOverToOwner()) {
+            return 0;
+        }
+        std::fprintf(stderr, "vorn: %s\n", ownership.error().message.c_str());
+        return 1;
+    }
+    QLocalServer laterStarts;
+    QLocalServer::removeServer(instanceServerName()); // a socket file left by a killed owner
+    laterStarts.listen(instanceServerName());
     // Installed first, so that a SIGTERM during the launch waits for the event loop.
     vorn::shell::QuitSignals quitSignals;
 
     vorn::Queue::installMain(std::make_shared<vorn::shell::QtMainQueue>());
     vorn::shell::Theme::apply(application);
     vorn::AlertPresenter::install(std::make_shared<vorn::shell::QtAlertPresenter>());
+    vorn::ProgressOverlay::install(std::make_shared<vorn::shell::QtProgressOverlay>());
 
-    auto delegate = vorn::AppDelegate::create(applicationServices());
-    delegate->launch();
+    vorn::Engine engine;
+    std::unique_ptr<vorn::shell::ApplicationLifecycle> lifecycle;
+    auto delegate = vorn::AppDelegate::create(applicationServices(engine, lifecycle));
 
+    // The window shows first; the launch (which restores the stored downloads) and the
+    // downloads list, which fills from the restored downloads, come once it is on screen.
     vorn::shell::MainTabViewController window;
-    vorn::shell::installDownloadsTab(window);
     window.show();
-
     bool quitting = false;
+    std::optional<vorn::shell::FileDropImport> fileDrops;
+    vorn::shell::afterFirstPaint(window, LONGEST_WAIT_FOR_WINDOW, [&] {
+        if (quitting) {
+            return; // leaving before the launch: nothing to restore or to start
+        }
+        delegate->launch();
+        // Files dropped from other applications onto a file manager screen are imported.
+        fileDrops.emplace(vorn::Analytics::shared());
+        application.installEventFilter(&*fileDrops);
+        vorn::shell::installDownloadsTab(window, engine.downloadManager());
+        vorn::shell::installFilesTab(
+            window,
+            vorn::shell::makeFileFeatureHooks(vorn::shell::defaultFileFeatureDependencies(vorn::Analytics::shared())));
+        vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), {});
+        // The window is in view already: following it now is the first activation.
+        lifecycle->attach(&window, delegate);
+    });
+    QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
+        while (auto* connection = laterStarts.nextPendingConnection()) {
+            connection->deleteLater();
+            window.showNormal();
+            window.raise();
+            window.activateWindow();
+            vorn::Debug::log("A later start came to this window");
+        }
+    });
+
     const auto quit = [&] {
         if (quitting) {
             return;
         }
         quitting = true;
+        // The quit pauses and saves by itself: hiding the window starts no resignation.
+        lifecycle->stop();
         window.hide();
         delegate->prepareToQuit(QUIT_DEADLINE, [] { QCoreApplication::quit(); });
     };
@@ -91,11 +162,11 @@ int main(int argc, char* argv[]) {
     if (const auto& analytics = delegate->services().productAnalytics) {
         analytics->flush();
     }
-    // Record writes still queued when the deadline ended the loop are not dropped.
-    vorn::DownloadManager::shared()->waitUntilSavesWritten();
-    // However the loop ended, no request is served past this point (a second stop does nothing).
-    vorn::NetworkHelper::shared().terminate();
+    // However the loop ended, no request is served past this point, and record writes still
+    // queued when the deadline ended the loop are not dropped.
+    engine.shutDown();
     vorn::AlertPresenter::install(nullptr);
+    vorn::ProgressOverlay::install(nullptr);
     vorn::Queue::shutdown();
     return status;
 }

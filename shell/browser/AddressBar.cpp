@@ -21,7 +21,9 @@ namespace {
 constexpr int SELECT_ALL_DELAY_MS = 10;
 constexpr int PROGRESS_STEPS = 1000;
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
@@ -32,6 +34,9 @@ AddressBar::AddressBar(QWidget* parent)
     m_field->setPlaceholderText(qt(Localized::search()));
     m_field->setClearButtonEnabled(false);
     m_field->setAlignment(Qt::AlignCenter);
+    // Clicked, Ctrl+L or F6: never the window's first focus, which would start editing
+    // before the page has an address.
+    m_field->setFocusPolicy(Qt::ClickFocus);
     m_field->installEventFilter(this);
 
     m_reload->setObjectName(QStringLiteral("reloadAction"));

@@ -29,7 +29,8 @@ BrowserBottomBar::BrowserBottomBar(QWidget* parent)
     : QWidget(parent), m_bar(new QWidget(this)), m_back(makeButton(m_bar, "backButton", "chevron.left")),
       m_forward(makeButton(m_bar, "forwardButton", "chevron.right")),
       m_share(makeButton(m_bar, "shareButton", "square.and.arrow.up")), m_tabs(makeButton(m_bar, "tabsButton", "Tabs")),
-      m_bookmarks(makeButton(m_bar, "bookmarksButton", "bookmark")), m_animation(new QPropertyAnimation(this, "offset", this)) {
+      m_bookmarks(makeButton(m_bar, "bookmarksButton", "bookmark")),
+      m_animation(new QPropertyAnimation(this, "offset", this)) {
     setFixedHeight(HEIGHT);
     m_bar->setAutoFillBackground(true);
     m_tabs->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -68,7 +69,9 @@ void BrowserBottomBar::moveTo(double offset, int durationMs) {
     m_animation->start();
 }
 
-void BrowserBottomBar::setTabCount(const QString& count) { m_tabs->setText(QStringLiteral(" ") + count); }
+void BrowserBottomBar::setTabCount(const QString& count) {
+    m_tabs->setText(QStringLiteral(" ") + count);
+}
 
 void BrowserBottomBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -23,7 +23,8 @@ void PrintTo(const DownloadEntry& entry, std::ostream* out) {
          << entry.userAgent.value_or("(none)") << ", " << entry.savePath << ", " << entry.filename << ", chunks "
          << entry.chunks << ", background " << entry.backgroundOnly << ", status " << entry.statusInternal
          << ", length " << (entry.contentLength ? std::to_string(*entry.contentLength) : "(none)") << ", token "
-         << entry.creationToken << ", parts [";
+         << entry.creationToken << ", etag " << entry.etag.value_or("(none)") << ", modified "
+         << entry.lastModified.value_or("(none)") << ", parts [";
     for (const auto& part : entry.requests) {
         PrintTo(part, out);
     }
@@ -48,6 +49,8 @@ protected:
         entry.setStatus(DownloadStatus::paused);
         entry.contentLength = 3'000'000'000;
         entry.creationToken = makeUuidString();
+        entry.etag = "\"5f2b-" + std::to_string(id) + "\"";
+        entry.lastModified = "Sun, 06 Nov 1994 08:49:37 GMT";
         for (std::size_t index = 0; index < parts; ++index) {
             RequestEntry part;
             part.progress = 0.25F * static_cast<float>(index);
@@ -71,6 +74,7 @@ TEST_F(DownloadEntryStoreTest, RecordSurvivesAReopenWithEveryField) {
     second.referer.reset();
     second.contentLength.reset();
     second.backgroundOnly = false;
+    second.etag.reset();
     DownloadEntry third = download(7, 2); // fewer part records than parts
     third.requests.clear();
     third.userAgent = "Agent/1.0";
@@ -194,6 +198,63 @@ TEST_F(DownloadEntryStoreTest, SubscribingOffTheQueueDeliversTheFirstResultOnThe
     ASSERT_TRUE(test::runUntil([&] { return !sizes.empty(); }));
     EXPECT_EQ(sizes.front(), 1U);
     subscription.dispose();
+}
+
+TEST_F(DownloadEntryStoreTest, ObservedIdsComeWholeOnceThenAsWhatEachCommitChanged) {
+    const auto kept = download(2, 1);
+    const auto removed = download(5, 1);
+    store.save(kept);
+    store.save(removed);
+    std::vector<QueryChanges<std::vector<std::int64_t>>> deliveries;
+    auto subscription = store.observeIdsByIdDescending(Queue::main()).subscribe([&](const auto& change) {
+        deliveries.push_back(change);
+    });
+    // The whole list comes on the next turn of the queue, not inside subscribe.
+    EXPECT_TRUE(deliveries.empty());
+    ASSERT_TRUE(test::runUntil([&] { return !deliveries.empty(); }));
+    ASSERT_EQ(deliveries.front().all, (std::vector<std::int64_t>{5, 2}));
+
+    // A burst in one transaction is one delivery, naming each id by what it amounts to.
+    auto changed = kept;
+    changed.setStatus(DownloadStatus::completed);
+    store.saveAll({download(9, 2), changed, download(7, 1)});
+    EXPECT_EQ(store.removeAll({{5, removed.creationToken}, {5, "another download's token"}, {40, "none"}}), 1U);
+    ASSERT_TRUE(test::runUntil([&] { return deliveries.size() == 2; }));
+    test::mainLoop().runFor(std::chrono::milliseconds(20));
+    ASSERT_EQ(deliveries.size(), 2U) << "the two commits were answered by one delivery";
+    const RecordChanges& changes = deliveries.back().changes;
+    EXPECT_FALSE(deliveries.back().all);
+    EXPECT_EQ(changes.inserted(), (std::vector<std::int64_t>{7, 9}));
+    EXPECT_EQ(changes.updated(), (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(changes.removed(), (std::vector<std::int64_t>{5}));
+
+    // A write that does not say what it changed makes the observer read everything again.
+    editByHand("DELETE FROM DownloadEntry WHERE id = 9");
+    ASSERT_TRUE(test::runUntil([&] { return deliveries.size() == 3; }));
+    EXPECT_EQ(deliveries.back().all, (std::vector<std::int64_t>{7, 2}));
+    subscription.dispose();
+}
+
+TEST(RecordChangesTest, EachKeyEndsAsWhatItsChangesAmountTo) {
+    struct Case {
+        std::vector<RecordChange> steps;
+        RecordChange result;
+    };
+    const std::vector<Case> cases = {
+        {.steps = {RecordChange::inserted, RecordChange::updated}, .result = RecordChange::inserted},
+        {.steps = {RecordChange::updated, RecordChange::removed}, .result = RecordChange::removed},
+        {.steps = {RecordChange::inserted, RecordChange::removed}, .result = RecordChange::removed},
+        {.steps = {RecordChange::removed, RecordChange::inserted}, .result = RecordChange::updated},
+        {.steps = {RecordChange::updated, RecordChange::updated}, .result = RecordChange::updated},
+    };
+    for (const Case& each : cases) {
+        RecordChanges first;
+        first.note(1, each.steps.front());
+        RecordChanges later;
+        later.note(1, each.steps.back());
+        first.merge(later);
+        EXPECT_EQ(first.byKey().at(1), each.result);
+    }
 }
 
 TEST(DownloadEntryTest, StoredEnumerationsOutsideTheirRangeReadAsTheDefaults) {
