@@ -78,6 +78,11 @@ ScriptedServer::ScriptedServer(int port) {
     listenOn(port);
 }
 
+ScriptedServer::ScriptedServer(int port, const std::function<void(ScriptedServer&)>& routes) {
+    routes(*this);
+    listenOn(port);
+}
+
 ScriptedServer::~ScriptedServer() {
     stop();
 }

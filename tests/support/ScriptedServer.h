@@ -72,6 +72,9 @@ public:
     ScriptedServer();
     /// Listens on `port` (a server that comes up where a client already waits).
     explicit ScriptedServer(int port);
+    /// Listens on `port` once `routes` has set up its routes, so that a waiting client
+    /// never meets the server without them.
+    ScriptedServer(int port, const std::function<void(ScriptedServer&)>& routes);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
