@@ -333,8 +333,9 @@ TEST_F(AppDelegateTest, LookUpCompletionRecompilesAMissingListOnlyWhileTheDelega
         }
 
         if (c.listFound) {
-            rules->lookUps.front()(std::make_shared<const ContentRuleList>(ContentRuleList{"ad-rules", VALID_RULES}),
-                                   std::nullopt);
+            rules->lookUps.front()(
+                std::make_shared<const ContentRuleList>(ContentRuleList{"ad-rules", VALID_RULES, nullptr}),
+                std::nullopt);
         } else {
             rules->lookUps.front()(nullptr, ContentRuleListError{"no such list"});
         }
