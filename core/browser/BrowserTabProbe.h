@@ -17,10 +17,10 @@ struct ProbeVerdict {
     /// An error came back, or the status is outside 200...299.
     bool probeFailed = false;
     /// The 2xx answer's "Content-Type", in lower case.
-    std::optional<std::string> contentType;
+    std::optional<std::string> contentType = std::nullopt;
     /// The 2xx answer's file name: from "Content-Disposition" ("filename*" before
     /// "filename"), else the last path component of the URL that answered.
-    std::optional<std::string> suggestedFileName;
+    std::optional<std::string> suggestedFileName = std::nullopt;
 
     /// The link opens as a page: the probe worked and the type is text.
     [[nodiscard]] bool isPage() const;
@@ -31,8 +31,8 @@ struct ProbeVerdict {
 struct ProbeRequest {
     std::string url;
     /// Sent as "Referer"; see `refererFor`.
-    std::optional<std::string> referer;
-    std::optional<std::string> userAgent;
+    std::optional<std::string> referer = std::nullopt;
+    std::optional<std::string> userAgent = std::nullopt;
     /// The longest the probe may take in all, answer headers included.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
 };

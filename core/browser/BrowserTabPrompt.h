@@ -13,9 +13,9 @@ namespace vorn {
 struct DownloadOffer {
     /// The absolute http(s) URL text.
     std::string url;
-    std::optional<std::string> referer;
+    std::optional<std::string> referer = std::nullopt;
     /// The name the server or page suggested; none uses the URL's last path component.
-    std::optional<std::string> fileName;
+    std::optional<std::string> fileName = std::nullopt;
     /// Playing media found in the page.
     bool embedded = false;
 };

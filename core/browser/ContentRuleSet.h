@@ -26,12 +26,12 @@ enum class ContentResourceType : std::uint16_t {
 /// One request as the rules see it.
 struct ContentRuleRequest {
     /// The request's URL text.
-    std::string_view url;
+    std::string_view url = {};
     /// The URL of the site the request is made for (its first party); a request whose
     /// host has another registrable domain is a third-party load.
-    std::string_view firstPartyUrl;
+    std::string_view firstPartyUrl = {};
     /// The URL of the page (top document) that makes the request.
-    std::string_view topUrl;
+    std::string_view topUrl = {};
     ContentResourceType resourceType = ContentResourceType::raw;
 };
 
