@@ -197,6 +197,38 @@ std::optional<std::string> refererFor(const std::optional<std::string>& pageUrl)
     return text;
 }
 
+namespace {
+
+// "scheme://authority" in lower case; empty for a text without "://".
+std::string originOf(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) {
+        return {};
+    }
+    const auto end = url.find_first_of("/?#", scheme + 3);
+    return lowered(url.substr(0, end == std::string_view::npos ? url.size() : end));
+}
+
+} // namespace
+
+std::optional<std::string> refererForNavigation(const std::optional<std::string>& referer, std::string_view target) {
+    if (!referer) {
+        return std::nullopt;
+    }
+    const std::string from = originOf(*referer);
+    const std::string to = originOf(target);
+    if (from.empty() || to.empty()) {
+        return std::nullopt;
+    }
+    if (from == to) {
+        return referer;
+    }
+    if (from.starts_with("https:") && !to.starts_with("https:")) {
+        return std::nullopt;
+    }
+    return from + "/";
+}
+
 void send(DownloadManager& manager, const ProbeRequest& request, std::function<void(ProbeVerdict)> completion) {
     net::URLRequest urlRequest;
     urlRequest.url = request.url;

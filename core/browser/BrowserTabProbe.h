@@ -58,5 +58,11 @@ void send(DownloadManager& manager, const ProbeRequest& request, std::function<v
 /// without user information and fragment; none for other pages (data:, about:, file:).
 [[nodiscard]] std::optional<std::string> refererFor(const std::optional<std::string>& pageUrl);
 
+/// The Referer the web engine accepts for a load of `target` that the tab starts itself,
+/// under the default policy: `referer` whole to its own origin, only its origin ("/"
+/// after the authority) to another one, nothing from https to http.
+[[nodiscard]] std::optional<std::string> refererForNavigation(const std::optional<std::string>& referer,
+                                                              std::string_view target);
+
 } // namespace BrowserTabProbe
 } // namespace vorn

@@ -495,8 +495,10 @@ void WebView::startProbe(const QUrl& url) {
 }
 
 void WebView::loadInTab(const QUrl& url, const std::optional<std::string>& referer) {
-    if (referer) {
-        m_interceptor->setRefererOnce(url, QByteArray::fromStdString(*referer));
+    // The engine drops a load whose Referer breaks its referrer policy.
+    if (const auto allowed =
+            BrowserTabProbe::refererForNavigation(referer, url.toString(QUrl::FullyEncoded).toStdString())) {
+        m_interceptor->setRefererOnce(url, QByteArray::fromStdString(*allowed));
     }
     m_view->load(url);
 }

@@ -142,6 +142,12 @@ TEST(BrowserTabProbeNamesTest, ContentDispositionNamesAndReferers) {
         SCOPED_TRACE(c.page.value_or("none"));
         EXPECT_EQ(BrowserTabProbe::refererFor(c.page), c.referer);
     }
+
+    const std::optional<std::string> page = "https://a.example:8443/list?q=1";
+    EXPECT_EQ(BrowserTabProbe::refererForNavigation(page, "https://A.example:8443/file"), page);
+    EXPECT_EQ(BrowserTabProbe::refererForNavigation(page, "https://b.example/"), "https://a.example:8443/");
+    EXPECT_EQ(BrowserTabProbe::refererForNavigation(page, "http://a.example:8443/"), std::nullopt);
+    EXPECT_EQ(BrowserTabProbe::refererForNavigation(std::nullopt, "https://b.example/"), std::nullopt);
 }
 
 } // namespace
