@@ -12,13 +12,18 @@
 //   {"status":"fail","reason":…,"path":…,"bytes":N,"seconds":S,"parts":P}            exit 1
 //   {"status":"paused","path":…,"bytes":N,"seconds":S,"parts":P}          exit 130 or 143
 // "bytes" is the size of the finished file, or the bytes the parts hold otherwise.
+// While another process (the app, or another vorn-fetch) owns the data folder, it prints
+// the fail line with the reason "another Vorn process is using this data folder" and
+// exits 1 without touching anything there.
 // SIGINT and SIGTERM pause the download (its bytes become pieces) and save it; a later
 // run resumes it.
-#include "core/app/Alert.h"
+#include "core/services/Alert.h"
+#include "core/app/Engine.h"
 #include "core/app/LaunchDefaults.h"
-#include "core/downloads/DatabaseDownloadTaskStore.h"
 #include "core/downloads/DownloadManager.h"
+#include "core/foundation/DataFolderLock.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/Paths.h"
 #include "core/foundation/Queue.h"
 #include "core/foundation/RunLoop.h"
 #include "core/foundation/Settings.h"
@@ -37,7 +42,6 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -192,29 +196,15 @@ std::shared_ptr<DownloadTask> unfinishedDownload(const vorn::DownloadManager& ma
     return nullptr;
 }
 
-/// Keeps stdout for the one result line: everything else that writes to stdout (the
-/// merge tells of every piece it has appended) goes to stderr instead.
-class ResultOutput {
-public:
-    ResultOutput() : m_fd(::dup(STDOUT_FILENO)) { ::dup2(STDERR_FILENO, STDOUT_FILENO); }
-    void write(const std::string& line) const {
-        const std::string text = line + "\n";
-        for (std::size_t written = 0; written < text.size();) {
-            const auto count = ::write(m_fd, text.data() + written, text.size() - written);
-            if (count <= 0) {
-                return;
-            }
-            written += static_cast<std::size_t>(count);
-        }
-    }
+/// Writes the one result line; the engine writes nothing to stdout, so it stands alone there.
+void writeResult(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
 
-private:
-    int m_fd;
-};
-
-void printResult(const ResultOutput& output, const std::string& status, const std::shared_ptr<DownloadTask>& task,
-                 Clock::time_point start, const std::optional<std::string>& reason,
-                 std::optional<double> mergeSeconds) {
+void printResult(const std::string& status, const std::shared_ptr<DownloadTask>& task, Clock::time_point start,
+                 const std::optional<std::string>& reason, std::optional<double> mergeSeconds) {
     nlohmann::json line = {{"status", status}};
     if (reason) {
         line["reason"] = *reason;
@@ -232,7 +222,7 @@ void printResult(const ResultOutput& output, const std::string& status, const st
         line["mergeSeconds"] = *mergeSeconds;
     }
     line["parts"] = task ? task->chunks.value() : 0;
-    output.write(line.dump());
+    writeResult(line.dump());
 }
 
 } // namespace
@@ -240,11 +230,19 @@ void printResult(const ResultOutput& output, const std::string& status, const st
 int main(int argc, char** argv) {
     const auto start = Clock::now();
     QuitSignals signals;
-    const ResultOutput output;
     const auto arguments = parseArguments(argc, argv);
     if (!arguments) {
         std::cerr << "usage: vorn-fetch [--parts N] [--verbose] URL   (N from 1 to 12)\n";
         return 2;
+    }
+
+    // Before anything in the data folder is opened: another process that owns it would
+    // meet our ids, pieces and record writes.
+    auto ownership = vorn::DataFolderLock::acquire(vorn::Paths::applicationSupport());
+    if (!ownership) {
+        say(ownership.error().message);
+        printResult("fail", nullptr, start, ownership.error().message, std::nullopt);
+        return 1;
     }
 
     auto loop = vorn::RunLoop::installAsMain();
@@ -252,10 +250,10 @@ int main(int argc, char** argv) {
     FailureLines failures;
     auto alerts = std::make_shared<AlertRecorder>();
     vorn::AlertPresenter::install(alerts);
-    vorn::writeLaunchDefaults(vorn::Settings::shared(), std::chrono::system_clock::now());
-    vorn::DownloadTaskStore::install(std::make_shared<vorn::DatabaseDownloadTaskStore>());
+    vorn::Engine engine;
+    vorn::writeLaunchDefaults(engine.settings(), std::chrono::system_clock::now());
 
-    auto manager = vorn::DownloadManager::shared();
+    auto* manager = &engine.downloadManager();
     manager->restoreDownloads();
     // Restored downloads wait, not ready, until the background transfers are attached.
     loop->runUntil(
@@ -273,7 +271,7 @@ int main(int argc, char** argv) {
         task->connect();
     } else {
         if (arguments->parts) {
-            vorn::Settings::shared().set(vorn::SettingsKey::chunkNumber, std::int64_t{*arguments->parts});
+            engine.settings().set(vorn::SettingsKey::chunkNumber, std::int64_t{*arguments->parts});
         }
         const auto id = manager->addDownload(arguments->url, std::nullopt, std::nullopt, false, false, std::nullopt);
         if (id) {
@@ -353,8 +351,8 @@ int main(int argc, char** argv) {
             loop->runUntil([&] { return saved; }, 2 * QUIT_DEADLINE);
         }
     }
-    manager->waitUntilSavesWritten();
-    printResult(output, status, task, start, reason, status == "completed" ? mergeSeconds : std::nullopt);
+    engine.shutDown();
+    printResult(status, task, start, reason, status == "completed" ? mergeSeconds : std::nullopt);
 
     vorn::AlertPresenter::install(nullptr);
     vorn::Queue::shutdown();

@@ -5,8 +5,11 @@
 #include "core/app/LaunchDefaults.h"
 #include "core/app/LocalAnalytics.h"
 #include "core/app/LocalContentRuleListStore.h"
+#include "core/app/LocalAppAnalytics.h"
+#include "core/app/LocalCrashReporting.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/Resources.h"
+#include "core/foundation/StringTable.h"
 
 #include "BuildConfig.h"
 
@@ -148,15 +151,73 @@ void AppDelegate::prepareToQuit(std::chrono::milliseconds deadline, std::functio
         }
         call();
     };
-    if (m_services.stopNetworkHelper) {
-        m_services.stopNetworkHelper();
-    }
+    handleWillTerminate();
     m_quitDeadline = Timer::once(Queue::main(), deadline, finish);
     if (!m_services.beforeQuit) {
         Queue::main()->async(finish);
         return;
     }
     m_services.beforeQuit([finish] { Queue::main()->async(finish); });
+}
+
+std::optional<std::string> AppServices::Lifecycle::defaultTextLanguage() {
+    const auto file = StringTable::fileForLanguages(StringTable::preferredLanguages());
+    if (!file) {
+        return std::nullopt;
+    }
+    return file->stem().string();
+}
+
+void AppDelegate::handleBecomeActive() {
+    const auto& steps = m_services.lifecycle;
+    Settings& settings = *m_services.settings;
+    auto analytics = Analytics::shared();
+    const auto language = steps.textLanguage ? steps.textLanguage() : std::nullopt;
+    analytics->registerSuperProperties({{"App Locale", language.value_or("unknown")}});
+    if (settings.boolean(SettingsKey::firstLaunch)) {
+        analytics->track("First App Open");
+        settings.set(SettingsKey::firstLaunch, false);
+    }
+    analytics->track("Signed Up");
+    if (firstAppLaunch) {
+        if (steps.setupAds) {
+            steps.setupAds();
+        }
+    } else {
+        const bool adShown = steps.showAppOpenAdIfReady && steps.showAppOpenAdIfReady();
+        if (!adShown && steps.askForReviewIfNeeded) {
+            steps.askForReviewIfNeeded();
+        }
+    }
+    if (m_services.audioSession) {
+        configureAudioSessionForPlayback(*m_services.audioSession);
+    }
+    if (steps.isPlayerPlaying && steps.isPlayerPlaying() && steps.startPlayerObserver) {
+        steps.startPlayerObserver();
+    }
+    if (!firstAppLaunch && steps.moveDownloadsToForeground) {
+        steps.moveDownloadsToForeground();
+    }
+    if (steps.setIdleInhibited) {
+        steps.setIdleInhibited(settings.boolean(SettingsKey::enableFileServer));
+    }
+    firstAppLaunch = false;
+}
+
+void AppDelegate::handleWillResignActive() {
+    const auto& steps = m_services.lifecycle;
+    for (const auto* step : {&steps.moveDownloadsToBackground, &steps.persistAllDownloads, &steps.updateNowPlayingInfo,
+                             &steps.stopPlayerObserver}) {
+        if (*step) {
+            (*step)();
+        }
+    }
+}
+
+void AppDelegate::handleWillTerminate() {
+    if (m_services.stopNetworkHelper) {
+        m_services.stopNetworkHelper();
+    }
 }
 
 } // namespace vorn

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/app/AppAnalytics.h"
+#include "core/services/AppAnalytics.h"
 #include "core/app/AudioSession.h"
-#include "core/app/ContentRuleListStore.h"
-#include "core/app/CrashReporting.h"
-#include "core/app/ProductAnalytics.h"
+#include "core/services/ContentRuleListStore.h"
+#include "core/services/CrashReporting.h"
+#include "core/services/ProductAnalytics.h"
 #include "core/foundation/Settings.h"
 #include "core/foundation/Timer.h"
 
@@ -53,6 +53,30 @@ struct AppServices {
     /// The present moment (the launch dates the two timer keys with it).
     std::function<SettingsDate()> now = [] { return std::chrono::system_clock::now(); };
 
+    /// What activation, resignation and termination call. An empty one skips its step.
+    struct Lifecycle {
+        /// The ads' callbacks and start, on the first activation of a process.
+        std::function<void()> setupAds;
+        /// True when an app-open ad showed (or was due without a window).
+        std::function<bool()> showAppOpenAdIfReady;
+        std::function<void()> askForReviewIfNeeded;
+        /// Whether the music player has a player that is playing.
+        std::function<bool()> isPlayerPlaying;
+        std::function<void()> startPlayerObserver;
+        std::function<void()> stopPlayerObserver;
+        std::function<void()> updateNowPlayingInfo;
+        std::function<void()> moveDownloadsToForeground;
+        std::function<void()> moveDownloadsToBackground;
+        std::function<void()> persistAllDownloads;
+        /// Keeps the screen from blanking (true) or lets it (false).
+        std::function<void(bool)> setIdleInhibited;
+        /// The language of the user-visible texts in use ("en"); none gives "unknown".
+        std::function<std::optional<std::string>()> textLanguage = defaultTextLanguage;
+
+        [[nodiscard]] static std::optional<std::string> defaultTextLanguage();
+    };
+    Lifecycle lifecycle;
+
     /// The shared settings store, the local rule-list store, the local outside clients
     /// writing to one event log, the no-op audio session and the build's identifiers and
     /// version. Hand-overs, `beforeQuit` and the overlay style are left empty.
@@ -93,6 +117,17 @@ public:
     /// `finished` on the main queue, exactly once: when the work is done or when
     /// `deadline` has passed, whichever comes first. Called once, when the process leaves.
     void prepareToQuit(std::chrono::milliseconds deadline, std::function<void()> finished);
+
+    /// Each time the window comes into view: the launch analytics, ads or the review
+    /// prompt, the player's timer, downloads back in the foreground, the screen kept awake
+    /// while sharing is on. The first call of a process sets ads up instead of showing one
+    /// and leaves downloads where they are.
+    void handleBecomeActive();
+    /// Each time the window leaves view: downloads saved in the background, the player's
+    /// timer stopped after its now-playing information.
+    void handleWillResignActive();
+    /// When the process ends: Wi-Fi sharing stops its server and its monitor.
+    void handleWillTerminate();
 
     /// The completion handler handed over with background transfer events; the
     /// download manager calls and clears it.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/EventLog.h"
-#include "core/app/ProductAnalytics.h"
+#include "core/services/ProductAnalytics.h"
 #include "core/foundation/Timer.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/ContentRuleListStore.h"
+#include "core/services/ContentRuleListStore.h"
 #include "core/foundation/Queue.h"
 
 #include <filesystem>

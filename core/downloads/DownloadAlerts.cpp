@@ -6,13 +6,7 @@ namespace vorn {
 namespace {
 
 Alert makeNotice(const std::string& title, const std::string& message) {
-    Alert alert;
-    alert.title = title;
-    alert.message = message;
-    alert.style = AlertStyle::alert;
-    alert.appearance = AlertAppearance::dark;
-    alert.actions.push_back(AlertAction{Localized::ok(), AlertActionStyle::normal, {}});
-    return alert;
+    return makeNoticeAlert(title, message);
 }
 
 } // namespace

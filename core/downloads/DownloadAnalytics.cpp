@@ -1,6 +1,6 @@
 #include "core/downloads/DownloadAnalytics.h"
 
-#include "core/app/Analytics.h"
+#include "core/services/Analytics.h"
 #include "core/downloads/DownloadUrl.h"
 
 #include <algorithm>

@@ -63,6 +63,10 @@ struct DownloadEntry {
     /// the record of a new download that took the same id. Records written before tokens
     /// existed read as "".
     std::string creationToken;
+    /// "ETag" and "Last-Modified" of the server's last accepted answer: the version of the
+    /// file that the pieces hold. Records written before they were kept read as none.
+    std::optional<std::string> etag;
+    std::optional<std::string> lastModified;
 
     /// The status of `statusInternal`; a value outside 1...6 reads as active (the default).
     [[nodiscard]] DownloadStatus status() const;

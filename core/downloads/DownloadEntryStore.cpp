@@ -15,7 +15,7 @@ namespace {
 constexpr std::int64_t MOST_CHUNKS = 12;
 
 constexpr const char* ENTRY_COLUMNS = "rowId, id, url, referer, userAgent, savePath, filename, chunks, backgroundOnly, "
-                                      "statusInternal, contentLength, creationToken";
+                                      "statusInternal, contentLength, creationToken, etag, lastModified";
 constexpr const char* REQUEST_COLUMNS =
     "downloadRowId, progress, bytesWritten, bytesOnDisk, requestId, subChunkIndex, sessionTypeInternal";
 // Records written by hand may lack a token (NULL); they count as "".
@@ -50,6 +50,8 @@ DownloadEntry readEntry(const Statement& row) {
         entry.contentLength.reset();
     }
     entry.creationToken = row.textOr(11, "");
+    entry.etag = row.optionalText(12);
+    entry.lastModified = row.optionalText(13);
     return entry;
 }
 
@@ -128,7 +130,9 @@ void bindEntry(Statement& statement, const DownloadEntry& entry) {
         .bind(8, entry.backgroundOnly ? 1 : 0)
         .bind(9, entry.statusInternal)
         .bind(10, entry.contentLength)
-        .bind(11, entry.creationToken);
+        .bind(11, entry.creationToken)
+        .bind(12, entry.etag)
+        .bind(13, entry.lastModified);
 }
 
 // Deletes the download records that match `condition` with their part records; `bind`
@@ -181,15 +185,16 @@ void DownloadEntryStore::save(const DownloadEntry& entry) const {
             auto update =
                 connection.prepare("UPDATE DownloadEntry SET id = ?1, url = ?2, referer = ?3, userAgent = ?4, "
                                    "savePath = ?5, filename = ?6, chunks = ?7, backgroundOnly = ?8, "
-                                   "statusInternal = ?9, contentLength = ?10, creationToken = ?11 "
-                                   "WHERE rowId = ?12");
+                                   "statusInternal = ?9, contentLength = ?10, creationToken = ?11, etag = ?12, "
+                                   "lastModified = ?13 WHERE rowId = ?14");
             bindEntry(update, entry);
-            update.bind(12, *rowId);
+            update.bind(14, *rowId);
             update.run();
         } else {
             auto insert = connection.prepare("INSERT INTO DownloadEntry (id, url, referer, userAgent, savePath, "
                                              "filename, chunks, backgroundOnly, statusInternal, contentLength, "
-                                             "creationToken) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                                             "creationToken, etag, lastModified) "
+                                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
             bindEntry(insert, entry);
             insert.run();
             rowId = connection.lastInsertRowId();

@@ -4,8 +4,10 @@
 #include "core/downloads/DownloadAnalytics.h"
 #include "core/downloads/DownloadUrl.h"
 #include "core/downloads/RestrictedHosts.h"
-#include "core/downloads/SafeFileName.h"
+#include "core/downloads/TransferLeftovers.h"
+#include "core/foundation/SafeFileName.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/FileHelpers.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 #include "core/foundation/Url.h"
@@ -42,14 +44,6 @@ bool onlySlashes(std::string_view text) {
 }
 
 // "song.mp3" → ("song", ".mp3"); "README" → ("README", ""); "archive.tar.gz" → ("archive.tar", ".gz").
-std::pair<std::string, std::string> splitExtension(const std::string& name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
-        return {name, {}};
-    }
-    return {name.substr(0, dot), name.substr(dot)};
-}
-
 DownloadRequestSessionType sessionKind(const net::URLSession& session) {
     return session.configuration().identifier ? DownloadRequestSessionType::background
                                               : DownloadRequestSessionType::foreground;
@@ -149,12 +143,20 @@ void DownloadManager::restoreDownloads() {
     }
     store->restoreFinished();
     // A killed process leaves the bodies of its running transfers behind; each can be as
-    // large as a part. The pieces hold what the downloads keep.
+    // large as a part. What belongs to a part right after its pieces becomes its next
+    // piece; the rest is deleted.
     std::set<fs::path> folders;
     for (const auto* session : {&m_configuration.backgroundSession, &m_configuration.foregroundSession}) {
         folders.insert(session->temporaryDirectory.value_or(Paths::caches() / "transfers"));
     }
+    const auto find = [this](std::int64_t id) -> std::shared_ptr<DownloadTask> {
+        const auto found = downloadTasks.find(id);
+        return found == downloadTasks.end() ? nullptr : found->second;
+    };
     for (const auto& folder : folders) {
+        if (const auto taken = TransferLeftovers::adopt(folder, find); taken > 0) {
+            Debug::log("Kept the bytes of " + std::to_string(taken) + " transfers that an earlier run left");
+        }
         if (const auto removed = net::TransferFiles::removeUnowned(folder); removed > 0) {
             Debug::log("Removed " + std::to_string(removed) + " transfer files left by an earlier run");
         }
@@ -253,9 +255,9 @@ std::optional<std::int64_t> DownloadManager::addDownload(const std::string& urlS
     if (!isNameTaken(destination)) {
         return startDownload(text, referer, name, embedded, doPageCheck, userAgent);
     }
-    const auto [base, suffix] = splitExtension(destination.filename().string());
-    for (std::int64_t k = 1;; ++k) {
-        const std::string candidate = base + "(" + std::to_string(k) + ")" + suffix;
+    const auto takenName = destination.filename().string();
+    for (unsigned long long k = 1;; ++k) {
+        const std::string candidate = numberedFileName(takenName, k);
         if (!isNameTaken(DownloadTask::destinationURL(candidate))) {
             return startDownload(text, referer, candidate, embedded, doPageCheck, userAgent);
         }

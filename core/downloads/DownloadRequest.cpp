@@ -1,30 +1,15 @@
 #include "core/downloads/DownloadRequest.h"
 
 #include "core/downloads/DownloadManager.h"
+#include "core/downloads/TransferLeftovers.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/FileHelpers.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 
-#include <sstream>
-
 namespace vorn {
-namespace {
 
 namespace fs = std::filesystem;
-
-void removeQuietly(const fs::path& path) {
-    std::error_code error;
-    fs::remove(path, error);
-}
-
-std::string formatProgress(float value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-} // namespace
 
 DownloadRequest::DownloadRequest(Setup setup)
     : index(setup.index), url(std::move(setup.url)), referer(std::move(setup.referer)),
@@ -84,6 +69,9 @@ void DownloadRequest::start(bool skipDiskCheck) {
     if (const auto rangeValue = rangeHeaderValue(range(), onDisk)) {
         transfer.headers.emplace_back("Range", *rangeValue);
         log("Range set to " + rangeValue->substr(std::string_view("bytes=").size()));
+        if (const auto ifRange = validators.ifRangeValue(); ifRange && onDisk > 0) {
+            transfer.headers.emplace_back("If-Range", *ifRange);
+        }
     }
     if (referer) {
         transfer.headers.emplace_back("Referer", *referer);
@@ -94,6 +82,7 @@ void DownloadRequest::start(bool skipDiskCheck) {
     if (authData) {
         transfer.headers.emplace_back("Authorization", "Basic " + *authData);
     }
+    transfer.transferNote = TransferLeftovers::noteFor(*this);
     if (Settings::shared().boolean(SettingsKey::downloadOverWifi)) {
         transfer.allowsCellularAccess = false;
         log("Set to wifi only");
@@ -291,6 +280,41 @@ void DownloadRequest::restartAfterSessionSwitch() {
         start(true);
     }
     transitioningSessionType.reset();
+}
+
+bool DownloadRequest::adoptTransferLeftover(const fs::path& bodyFile, std::int64_t firstByte) {
+    adoptPiecesPastCounter();
+    updateBytesOnDisk();
+    const std::int64_t onDisk = bytesOnDisk.value();
+    if (firstByte != startByte.value_or(0) + onDisk) {
+        return false;
+    }
+    std::error_code error;
+    auto size = static_cast<std::int64_t>(fs::file_size(bodyFile, error));
+    if (error || size <= 0) {
+        return false;
+    }
+    if (totalBytesExpected) {
+        const std::int64_t lacking = *totalBytesExpected - onDisk;
+        if (lacking <= 0) {
+            return false;
+        }
+        if (size > lacking) {
+            fs::resize_file(bodyFile, static_cast<std::uintmax_t>(lacking), error);
+            if (error) {
+                return false;
+            }
+            size = lacking;
+        }
+    }
+    if (!storePiece(bodyFile, subIndex)) {
+        return false;
+    }
+    log("Kept " + std::to_string(size) + " bytes that a stopped run had received as " + piecePath(subIndex).string());
+    ++subIndex;
+    updateBytesOnDisk();
+    showHeld(bytesOnDisk.value());
+    return true;
 }
 
 void DownloadRequest::keepReceivedBytes(const net::ResumeData& resumeData) {

@@ -2,6 +2,7 @@
 
 #include "core/downloads/DownloadPlan.h"
 #include "core/downloads/DownloadStatus.h"
+#include "core/downloads/Handshake.h"
 #include "core/foundation/AtomicVar.h"
 #include "core/foundation/Relay.h"
 #include "core/net/URLSession.h"
@@ -62,6 +63,9 @@ public:
     std::optional<std::int64_t> endByte;
     std::optional<std::int64_t> totalBytesExpected;
     const std::int64_t parentTaskId;
+    /// The creation token of its download: with the id, it names the download in the note
+    /// beside each transfer's body file.
+    std::string parentToken;
     /// The transfer started last, and its identifier in its session (0 before the first).
     std::shared_ptr<net::URLSessionDownloadTask> request;
     net::TaskIdentifier requestId = 0;
@@ -72,6 +76,9 @@ public:
     DownloadRequestSessionType sessionType;
     /// While the part moves between sessions: the session it leaves.
     std::optional<DownloadRequestSessionType> transitioningSessionType;
+    /// The version of the file its pieces hold: a request that continues after them
+    /// sends it as "If-Range", so that a changed file is never joined onto them.
+    FileValidators validators;
 
     /// How a finished transfer ended for the part.
     enum class FinishOutcome {
@@ -110,6 +117,10 @@ public:
     /// the program may have stopped before the next save: the restored counter then names
     /// a piece that holds bytes. Moves the counter past such pieces; true when it moved.
     bool adoptPiecesPastCounter();
+    /// The body file of a transfer that a stopped process left, whose first byte lies at
+    /// `firstByte` of the file: when that is exactly where the part's pieces end, it becomes
+    /// the part's next piece (cut to what the range still lacks). True when it was taken.
+    bool adoptTransferLeftover(const std::filesystem::path& bodyFile, std::int64_t firstByte);
     /// A transfer that ended with a transport error left these bytes: they become a piece.
     void keepReceivedBytes(const net::ResumeData& resumeData);
     /// The running transfer brings the whole file again (a 200 to a ranged request of a

@@ -2,8 +2,9 @@
 
 #include "core/downloads/DownloadAnalytics.h"
 #include "core/downloads/DownloadManager.h"
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/DownloadFolder.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 #include "core/foundation/Uuid.h"
@@ -15,18 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The components of "downloadFolder" that name a folder below Documents; anything that
-// could climb out ("..", a separator, NUL) is skipped.
+// File changes seen one after the other, without a part completing in between, before
+// the download gives up.
+constexpr int MOST_FILE_CHANGES_IN_A_ROW = 3;
+
+// The components of "downloadFolder" that name a folder below Documents.
 std::vector<std::string> downloadFolderComponents() {
-    std::vector<std::string> components;
-    for (auto& component : Settings::shared().stringList(SettingsKey::downloadFolder)) {
-        if (component.empty() || component == "." || component == ".." ||
-            component.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
-            continue;
-        }
-        components.push_back(std::move(component));
-    }
-    return components;
+    return DownloadFolder::usableComponents(Settings::shared().stringList(SettingsKey::downloadFolder),
+                                            Paths::documents());
 }
 
 // True when `savePath` names a file below Documents (a folder of its own, not Documents
@@ -96,6 +93,7 @@ std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& e
     setup.saveQueue = std::move(saveQueue);
     setup.creationToken = entry.creationToken;
     auto task = make(std::move(setup));
+    task->validators = FileValidators{entry.etag, entry.lastModified};
     task->setupRequests();
     const std::size_t restored = std::min(task->downloadRequests.size(), entry.requests.size());
     for (std::size_t index = 0; index < restored; ++index) {
@@ -190,6 +188,8 @@ void DownloadTask::setupRequests() {
         setup.sessionType =
             backgroundOnly ? DownloadRequestSessionType::background : DownloadRequestSessionType::foreground;
         auto part = std::make_shared<DownloadRequest>(std::move(setup));
+        part->validators = validators;
+        part->parentToken = creationToken;
         part->onPauseSettled = [weak] {
             if (auto task = weak.lock()) {
                 task->partPauseSettled();
@@ -238,6 +238,8 @@ DownloadEntry DownloadTask::makeEntry() const {
     entry.setStatus(status.value());
     entry.contentLength = contentLength.value();
     entry.creationToken = creationToken;
+    entry.etag = validators.etag;
+    entry.lastModified = validators.lastModified;
     for (const auto& part : downloadRequests) {
         RequestEntry record;
         record.progress = part->progress.value();
@@ -331,6 +333,9 @@ void DownloadTask::restart() {
     if (!isReady) {
         return;
     }
+    if (status.value() == DownloadStatus::completed) {
+        m_replacesOwnFile = true;
+    }
     for (const auto& part : downloadRequests) {
         part->pause(false);
     }
@@ -345,6 +350,7 @@ void DownloadTask::restart() {
 void DownloadTask::requestCompleted(DownloadRequest& part, const fs::path& location) {
     switch (part.didFinishDownloading(location)) {
     case DownloadRequest::FinishOutcome::completed:
+        m_changesInARow = 0;
         if (std::all_of(downloadRequests.begin(), downloadRequests.end(),
                         [](const auto& each) { return each->status.value() == DownloadRequestStatus::completed; })) {
             allPartsCompleted(part);
@@ -387,18 +393,51 @@ void DownloadTask::fallBackToSinglePart() {
     connect();
 }
 
+bool DownloadTask::provesChangedFile(const net::URLSessionDownloadTask& transfer,
+                                     const net::HTTPURLResponse& response) const {
+    const auto answered = FileValidators::of(response);
+    if (validators.changedIn(answered)) {
+        return true;
+    }
+    // A 200 to "If-Range" says the stored version is gone, unless the answer names that
+    // very version (a server that merely ignores ranges).
+    if (response.statusCode == 200 && transfer.originalRequest().header("If-Range") &&
+        (answered.empty() || answered != validators)) {
+        return true;
+    }
+    const auto range = response.contentRange();
+    const auto length = contentLength.value();
+    return response.statusCode == 206 && range && range->total && length && *range->total != *length;
+}
+
+void DownloadTask::replanAfterFileChange() {
+    // Pieces of two versions must never be joined: every part starts over, and the
+    // handshake learns the new version.
+    log("File changed on server. Reinitializing.");
+    if (++m_changesInARow > MOST_FILE_CHANGES_IN_A_ROW) {
+        // A server whose handshake and ranges keep telling of different files would have
+        // the download start over for ever.
+        m_changesInARow = 0;
+        for (const auto& part : downloadRequests) {
+            part->pause(false);
+        }
+        log("Download failed: the server keeps answering with another version of the file.");
+        status.accept(DownloadStatus::fail);
+        return;
+    }
+    pause();
+    setupRequests();
+    connect();
+}
+
 void DownloadTask::partResponseReceived(DownloadRequest& part, net::URLSessionDownloadTask& transfer,
                                         const net::HTTPURLResponse& response) {
     if (m_cancelled || part.status.value() != DownloadRequestStatus::active || response.statusCode < 200 ||
         response.statusCode > 299) {
         return;
     }
-    if (validators.changedIn(FileValidators::of(response))) {
-        // Pieces of two versions must never be joined: the handshake sees the new
-        // validators and plans again from the beginning.
-        log("File changed on server. Reinitializing.");
-        pause();
-        connect();
+    if (provesChangedFile(transfer, response)) {
+        replanAfterFileChange();
         return;
     }
     if (transfer.answersRequestedRange()) {

@@ -160,6 +160,9 @@ private:
     void cancelLogin();
     void allPartsCompleted(const DownloadRequest& lastPart);
     void fallBackToSinglePart();
+    [[nodiscard]] bool provesChangedFile(const net::URLSessionDownloadTask& transfer,
+                                         const net::HTTPURLResponse& response) const;
+    void replanAfterFileChange();
     void pauseActiveParts();
     void handleStatusChange(DownloadStatus value);
     void startSpeedTimer();
@@ -170,6 +173,7 @@ private:
     void reportMergeProgress(float value);
     void mergeFailed(const std::string& reason);
     void mergeCompleted();
+    void takeNameOfMergedFile(const std::string& name);
     void deleteMergeWorkFile();
     [[nodiscard]] std::int64_t writtenSum() const;
     void log(std::string_view text) const;
@@ -181,6 +185,9 @@ private:
     std::vector<std::function<void()>> m_afterPauses;
     std::shared_ptr<std::atomic<bool>> m_mergeCancelled;
     bool m_cancelled = false;
+    int m_changesInARow = 0;
+    // "Redownload" of a completed download: its merge replaces the file it made before.
+    bool m_replacesOwnFile = false;
 };
 
 } // namespace vorn

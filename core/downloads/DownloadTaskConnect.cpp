@@ -2,7 +2,7 @@
 // is judged from the headers, and the parts start.
 #include "core/downloads/DownloadTask.h"
 
-#include "core/app/Alert.h"
+#include "core/services/Alert.h"
 #include "core/downloads/DownloadAlerts.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/downloads/DownloadUrl.h"
@@ -199,6 +199,9 @@ void DownloadTask::handleProbeResponse(const std::optional<net::HTTPURLResponse>
     }
     if (decision.replan) {
         setupRequests();
+    }
+    for (const auto& part : downloadRequests) {
+        part->validators = validators;
     }
     status.accept(DownloadStatus::active);
     startParts();

@@ -3,21 +3,12 @@
 #include "core/downloads/DownloadTask.h"
 
 #include "core/downloads/DownloadManager.h"
+#include "core/foundation/Debug.h"
 #include "core/foundation/Paths.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace vorn {
-namespace {
-
-std::string formatProgress(float value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-} // namespace
 
 void DownloadTask::finalize() {
     const auto current = status.value();
@@ -34,6 +25,7 @@ void DownloadTask::finalize() {
     job.contentLength = contentLength.value();
     job.destination = fileURL();
     job.workFile = mergeWorkFile(job.destination, id);
+    job.replacesDestination = m_replacesOwnFile;
 
     finishProgress.accept(0);
     status.accept(DownloadStatus::finishing);
@@ -58,7 +50,7 @@ void DownloadTask::finalize() {
             },
             *cancelled);
         if (result.outcome == MergeResult::Outcome::completed) {
-            (void)Paths::excludeFromBackup(job.destination);
+            (void)Paths::excludeFromBackup(result.placedAt);
         }
         Queue::main()->async([weak, cancelled, result = std::move(result)] {
             auto task = weak.lock();
@@ -81,6 +73,9 @@ void DownloadTask::mergeFinished(const MergeResult& result) {
     m_mergeCancelled.reset();
     switch (result.outcome) {
     case MergeResult::Outcome::completed:
+        if (result.placedAt != fileURL()) {
+            takeNameOfMergedFile(result.placedAt.filename().string());
+        }
         reportMergeProgress(1.0F);
         mergeCompleted();
         break;
@@ -101,6 +96,16 @@ void DownloadTask::mergeFinished(const MergeResult& result) {
     }
 }
 
+void DownloadTask::takeNameOfMergedFile(const std::string& name) {
+    log("The destination was taken by another file meanwhile; saved as " + name + ".");
+    const auto slash = savePath.rfind('/');
+    savePath = (slash == std::string::npos ? std::string() : savePath.substr(0, slash)) + "/" + name;
+    for (const auto& part : downloadRequests) {
+        part->fileName = name;
+    }
+    fileName.accept(name);
+}
+
 void DownloadTask::reportMergeProgress(float value) {
     if (m_cancelled || status.value() != DownloadStatus::finishing) {
         return;
@@ -116,6 +121,7 @@ void DownloadTask::mergeFailed(const std::string& reason) {
 }
 
 void DownloadTask::mergeCompleted() {
+    m_replacesOwnFile = false;
     log("Finalize completed.");
     status.accept(DownloadStatus::completed);
 }

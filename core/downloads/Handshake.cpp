@@ -38,6 +38,13 @@ bool FileValidators::changedIn(const FileValidators& later) const {
     return false;
 }
 
+std::optional<std::string> FileValidators::ifRangeValue() const {
+    if (etag && !etag->starts_with("W/")) {
+        return etag;
+    }
+    return lastModified;
+}
+
 HandshakeDecision decideHandshake(const HandshakeInput& input, const net::HTTPURLResponse& response,
                                   std::string_view host) {
     HandshakeDecision decision;

@@ -22,6 +22,11 @@ struct FileValidators {
     /// an ETag and they differ, or, without ETags on both, both have a Last-Modified
     /// and they differ. Missing validators prove nothing.
     [[nodiscard]] bool changedIn(const FileValidators& later) const;
+    /// What a ranged request that continues after stored bytes sends as "If-Range": the
+    /// ETag when it is strong (a weak one may not be used there), else the Last-Modified
+    /// date; none without either.
+    [[nodiscard]] std::optional<std::string> ifRangeValue() const;
+    [[nodiscard]] bool empty() const { return !etag && !lastModified; }
 
     friend bool operator==(const FileValidators&, const FileValidators&) = default;
 };

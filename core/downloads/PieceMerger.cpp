@@ -56,11 +56,6 @@ void syncFolder(const fs::path& folder) {
     }
 }
 
-void removeQuietly(const fs::path& path) {
-    std::error_code error;
-    fs::remove(path, error);
-}
-
 MergeResult broken(const MergeJob& job, std::set<std::size_t> parts, std::string message) {
     removeQuietly(job.workFile);
     if (parts.empty()) {
@@ -71,11 +66,36 @@ MergeResult broken(const MergeJob& job, std::set<std::size_t> parts, std::string
             parts.insert(piece.partIndex);
         }
     }
-    return MergeResult{MergeResult::Outcome::broken, std::move(message), {parts.begin(), parts.end()}};
+    return MergeResult{MergeResult::Outcome::broken, std::move(message), {parts.begin(), parts.end()}, {}};
 }
 
 MergeResult failed(std::string message) {
-    return MergeResult{MergeResult::Outcome::failed, std::move(message), {}};
+    return MergeResult{MergeResult::Outcome::failed, std::move(message), {}, {}};
+}
+
+// A folder holding this many files of one name is not worth searching further.
+constexpr unsigned long long MOST_NAME_CANDIDATES = 100000;
+
+// Renames the merged file to the destination, or, when an item is there that the
+// download may not replace, to the first free numbered name beside it.
+std::optional<fs::path> placeMergedFile(const MergeJob& job) {
+    if (job.replacesDestination) {
+        std::error_code error;
+        fs::rename(job.workFile, job.destination, error);
+        return error ? std::nullopt : std::optional<fs::path>(job.destination);
+    }
+    const std::string name = job.destination.filename().string();
+    for (unsigned long long k = 0; k < MOST_NAME_CANDIDATES; ++k) {
+        const auto candidate = k == 0 ? job.destination : job.destination.parent_path() / numberedFileName(name, k);
+        const auto error = renameWithoutReplacing(job.workFile, candidate);
+        if (!error) {
+            return candidate;
+        }
+        if (error != std::errc::file_exists) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -180,7 +200,7 @@ MergeResult mergePieces(const MergeJob& job, const std::function<void(float)>& p
     for (std::size_t index = next; index < job.pieces.size(); ++index) {
         if (cancelled.load()) {
             removeQuietly(job.workFile);
-            return MergeResult{MergeResult::Outcome::cancelled, "cancelled", {}};
+            return MergeResult{MergeResult::Outcome::cancelled, "cancelled", {}, {}};
         }
         const std::int64_t before = written;
         auto appended = appendFileContents(job.pieces[index].path, MERGE_BLOCK_SIZE, job.workFile, written, progress,
@@ -204,14 +224,14 @@ MergeResult mergePieces(const MergeJob& job, const std::function<void(float)>& p
     // of the download that follows.
     if (cancelled.load()) {
         removeQuietly(job.workFile);
-        return MergeResult{MergeResult::Outcome::cancelled, "cancelled", {}};
+        return MergeResult{MergeResult::Outcome::cancelled, "cancelled", {}, {}};
     }
-    fs::rename(job.workFile, job.destination, error);
-    if (error) {
+    const auto placed = placeMergedFile(job);
+    if (!placed) {
         return failed("cannot move the merged file into place");
     }
     syncFolder(job.destination.parent_path());
-    return MergeResult{MergeResult::Outcome::completed, {}, {}};
+    return MergeResult{MergeResult::Outcome::completed, {}, {}, *placed};
 }
 
 } // namespace vorn

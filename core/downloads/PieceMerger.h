@@ -26,6 +26,10 @@ struct MergeJob {
     std::filesystem::path destination;
     /// The file that grows beside the destination until it is renamed into place.
     std::filesystem::path workFile;
+    /// The file at the destination is this download's own earlier result (a
+    /// "Redownload"): it is replaced. Otherwise a file found there is never touched and
+    /// the merged file takes the next free name beside it.
+    bool replacesDestination = false;
 };
 
 /// How a merge ended; made on the merge queue, read on the main queue.
@@ -41,6 +45,8 @@ struct MergeResult {
     Outcome outcome = Outcome::failed;
     std::string message;
     std::vector<std::size_t> partsToFetchAgain;
+    /// Where the completed file is: the destination, or the free name it took instead.
+    std::filesystem::path placedAt;
 };
 
 /// Appends the pieces in order into `job.workFile` (in blocks of 1,000,000 bytes, each

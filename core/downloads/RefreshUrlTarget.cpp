@@ -1,7 +1,7 @@
 #include "core/downloads/RefreshUrlTarget.h"
 
-#include "core/app/Alert.h"
-#include "core/app/Analytics.h"
+#include "core/services/Alert.h"
+#include "core/services/Analytics.h"
 #include "core/downloads/DownloadAlerts.h"
 #include "core/downloads/DownloadsListPrompts.h"
 #include "core/downloads/RestrictedHosts.h"

@@ -1,6 +1,7 @@
 #include "core/files/FreeNamePlacement.h"
 
 #include "core/files/UploadFileName.h"
+#include "core/foundation/FileHelpers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,25 +19,7 @@ constexpr unsigned long long MAX_CANDIDATES = 100000;
 // Claims `target` for `temporary` without replacing anything: 0, EEXIST when it is taken,
 // or another errno.
 int claim(const std::filesystem::path& temporary, const std::filesystem::path& target) {
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        return errno;
-    }
-    // A file system without the no-replace rename: reserve the name with an exclusive
-    // create, then rename over our own reservation.
-    const int reserved = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (reserved < 0) {
-        return errno;
-    }
-    ::close(reserved);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(target.c_str());
-        return error;
-    }
-    return 0;
+    return renameWithoutReplacing(temporary, target).value();
 }
 
 template <typename Attempt>
@@ -60,6 +43,17 @@ tl::expected<std::string, std::error_code> moveToFreeName(const std::filesystem:
                                                           const std::filesystem::path& folder, std::string_view name) {
     return firstFreeCandidate(name, false,
                               [&](const std::string& candidate) { return claim(temporary, folder / candidate); });
+}
+
+tl::expected<std::string, std::error_code> moveFolderToFreeName(const std::filesystem::path& temporary,
+                                                                const std::filesystem::path& folder,
+                                                                std::string_view name) {
+    // Folders need the no-replace rename: renaming over an empty folder would replace it.
+    return firstFreeCandidate(name, true, [&](const std::string& candidate) {
+        return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, (folder / candidate).c_str(), RENAME_NOREPLACE) == 0
+                   ? 0
+                   : errno;
+    });
 }
 
 tl::expected<std::string, std::error_code> createFreeFolder(const std::filesystem::path& parent,

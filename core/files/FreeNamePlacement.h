@@ -19,6 +19,13 @@ namespace vorn {
 [[nodiscard]] tl::expected<std::string, std::error_code>
 moveToFreeName(const std::filesystem::path& temporary, const std::filesystem::path& folder, std::string_view name);
 
+/// Moves the folder `temporary` (in `folder`) to `name`, or to the first free folder
+/// candidate ("Music(1)") when `name` is taken, in one atomic step per candidate. Returns
+/// the name it got; on failure the error, and `temporary` is left where it was.
+[[nodiscard]] tl::expected<std::string, std::error_code> moveFolderToFreeName(const std::filesystem::path& temporary,
+                                                                              const std::filesystem::path& folder,
+                                                                              std::string_view name);
+
 /// Creates a folder `name` in `parent`, or the first free candidate ("Music(1)") when the
 /// name is taken. Returns the name it got, or the error.
 [[nodiscard]] tl::expected<std::string, std::error_code> createFreeFolder(const std::filesystem::path& parent,

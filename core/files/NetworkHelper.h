@@ -48,8 +48,10 @@ public:
         [[nodiscard]] static Dependencies system();
     };
 
-    /// The application's instance, made on first use and kept for the whole run.
+    /// The installed instance (the engine's), or one made on first use over the machine.
     [[nodiscard]] static NetworkHelper& shared();
+    /// Replaces the instance `shared` answers with; none lets the next call make one.
+    static void installShared(std::shared_ptr<NetworkHelper> helper);
     [[nodiscard]] static std::shared_ptr<NetworkHelper> make(Dependencies dependencies);
 
     [[nodiscard]] const std::shared_ptr<NetworkHelperDelegate>& delegate() const { return m_delegate; }

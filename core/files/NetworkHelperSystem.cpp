@@ -3,6 +3,8 @@
 #include "core/files/NetworkHelper.h"
 #include "core/foundation/Paths.h"
 
+#include <mutex>
+
 namespace vorn {
 
 NetworkHelper::Dependencies NetworkHelper::Dependencies::system() {
@@ -16,10 +18,33 @@ NetworkHelper::Dependencies NetworkHelper::Dependencies::system() {
     };
 }
 
+namespace {
+
+std::mutex& sharedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Never released: the server and the monitor end through `terminate`.
+std::shared_ptr<NetworkHelper>& sharedSlot() {
+    static auto* slot = new std::shared_ptr<NetworkHelper>();
+    return *slot;
+}
+
+} // namespace
+
 NetworkHelper& NetworkHelper::shared() {
-    // Never released: the server and the monitor end through `terminate`.
-    static const auto* instance = new std::shared_ptr<NetworkHelper>(make(Dependencies::system()));
-    return **instance;
+    std::lock_guard lock(sharedMutex());
+    auto& helper = sharedSlot();
+    if (!helper) {
+        helper = make(Dependencies::system());
+    }
+    return *helper;
+}
+
+void NetworkHelper::installShared(std::shared_ptr<NetworkHelper> helper) {
+    std::lock_guard lock(sharedMutex());
+    sharedSlot() = std::move(helper);
 }
 
 } // namespace vorn

@@ -1,6 +1,6 @@
 #include "core/files/SharePath.h"
 
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 
 #include <system_error>
 

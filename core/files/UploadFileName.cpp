@@ -1,6 +1,6 @@
 #include "core/files/UploadFileName.h"
 
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 #include "core/files/Utf8Text.h"
 #include "core/foundation/FileHelpers.h"
 #include "core/foundation/FileName.h"

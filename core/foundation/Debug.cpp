@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace vorn {
 namespace {
@@ -21,6 +22,12 @@ Sinks& sinks() {
 }
 
 } // namespace
+
+std::string formatProgress(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
 
 void Debug::log(std::string_view line) {
     auto& all = sinks();

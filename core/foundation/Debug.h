@@ -23,6 +23,10 @@ public:
     static void setStderrEnabled(bool enabled);
 };
 
+/// A fraction as log lines show it: the shortest form with six significant digits
+/// ("0.5", "1", "0.333333"). Any thread.
+[[nodiscard]] std::string formatProgress(float value);
+
 /// Collects the lines logged while it lives, for tests.
 class DebugCapture {
 public:

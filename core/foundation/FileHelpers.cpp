@@ -1,5 +1,6 @@
 #include "core/foundation/FileHelpers.h"
 
+#include "core/foundation/Debug.h"
 #include "core/foundation/FileName.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -205,6 +205,11 @@ bool isDirectory(const std::filesystem::path& path) {
     return attributes && attributes->kind == FileKind::directory;
 }
 
+void removeQuietly(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
 std::string numberedFolderName(std::string_view name, unsigned long long k) {
     return std::string(name) + "(" + std::to_string(k) + ")";
 }
@@ -216,6 +221,29 @@ std::string numberedFileName(std::string_view name, unsigned long long k) {
         candidate.append(".").append(extension);
     }
     return candidate;
+}
+
+std::error_code renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const auto failed = [] { return std::error_code(errno, std::generic_category()); };
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return failed();
+    }
+    // A file system without the no-replace rename: reserve the name with an exclusive
+    // create, then rename over our own reservation.
+    const int reserved = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (reserved < 0) {
+        return failed();
+    }
+    ::close(reserved);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const auto error = failed();
+        ::unlink(to.c_str());
+        return error;
+    }
+    return {};
 }
 
 std::filesystem::path uniqueFolderURL(const std::filesystem::path& folder) {
@@ -297,12 +325,8 @@ tl::expected<void, FileError> appendFileContents(const std::filesystem::path& so
     if (!output.close()) {
         return failure(FileErrorDomain::WRITE_FAILED, errno, "cannot close the destination");
     }
-    std::error_code ignored;
-    std::filesystem::remove(source, ignored);
-
-    const std::string line = "Merged " + source.string() + "\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    removeQuietly(source);
+    Debug::log("Merged " + source.string());
     return {};
 }
 

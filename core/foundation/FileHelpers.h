@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vorn {
 
@@ -36,11 +37,22 @@ struct FileAttributes {
 /// Whether the item at `path` is a folder (links followed); false when that cannot be read.
 [[nodiscard]] bool isDirectory(const std::filesystem::path& path);
 
+/// Removes the item at `path` if there is one; a failure is ignored (a leftover that
+/// cannot go is no error for the caller).
+void removeQuietly(const std::filesystem::path& path);
+
 /// The k-th candidate beside a taken folder name: "Music" and 1 give "Music(1)".
 [[nodiscard]] std::string numberedFolderName(std::string_view name, unsigned long long k);
 /// The k-th candidate beside a taken file name, the counter before the extension:
 /// "song.mp3" and 2 give "song(2).mp3", ".bashrc" and 1 give ".bashrc(1)".
 [[nodiscard]] std::string numberedFileName(std::string_view name, unsigned long long k);
+
+/// Renames `from` to `to` unless an item exists at `to`, in one atomic step
+/// (`renameat2` with `RENAME_NOREPLACE`; on a file system without it, the name is
+/// reserved by an exclusive create first). No error on success; `errc::file_exists` when
+/// `to` is taken, another error otherwise; `from` stays where it was on any error.
+[[nodiscard]] std::error_code renameWithoutReplacing(const std::filesystem::path& from,
+                                                     const std::filesystem::path& to);
 
 /// `folder` itself when nothing exists at its path, else the first free name beside it of
 /// the form name(k), k = 1, 2, ... ("Music" gives "Music(1)"). Any item counts as taken,
@@ -73,13 +85,12 @@ inline constexpr std::string_view WRITE_FAILED = "file write failed";
 /// `blockSize` bytes, adding each block's size to `runningCount` and calling `progress`
 /// (when set) with runningCount / total held to 0...1 (a total of 0 gives 1 once bytes
 /// were counted, 0 before); an empty source reports the current value once. Then deletes
-/// `source` (a failure to delete is ignored) and writes "Merged " and the source's path
-/// as one line to standard output.
+/// `source` (a failure to delete is ignored) and logs "Merged " and the source's path.
 ///
 /// Fails with FILE_DOES_NOT_EXIST (code -1) when the source cannot be opened. Fails with
 /// READ_FAILED or WRITE_FAILED when a block cannot be read or written in full; then the
 /// destination is cut back to its former length where the file system allows it, the
-/// source is kept and nothing is written to standard output. The source is deleted only
+/// source is kept and nothing is logged. The source is deleted only
 /// once all of its bytes are on the destination's disk.
 ///
 /// Runs on the caller's thread and blocks it for the whole copy; holds at most one buffer

@@ -99,6 +99,14 @@
     TEXT(insertFileName, "Insert.File", "Prompt to insert a new (file or folder) name")                                \
     TEXT(extractQuestion, "Extract {filename}?", "Ask to extract a zip archive")                                       \
     TEXT(extract, "Extract", "Button to confirm extracting (a zip archive)")                                           \
+    TEXT(archivePasswordProtected, "{filename} is protected by a password.",                                           \
+         "Error dialog text: an archive cannot be extracted without its password")                                     \
+    TEXT(archiveDamaged, "{filename} is damaged or not an archive.", "Error dialog text: an archive cannot be read")   \
+    TEXT(archiveNoSpace, "Not enough free space for {filename}.",                                                      \
+         "Error dialog text: the disk is too full to extract an archive")                                              \
+    TEXT(archiveItemsSkipped, "Some items of {filename} were skipped.",                                                \
+         "Error dialog text: unsafe items (links, paths leaving the folder) of an archive were not extracted")         \
+    TEXT(noPreview, "No preview", "Text shown when a file cannot be previewed")                                        \
     TEXT(audioExportFailed, "Audio export failed", "Error dialog title")                                               \
     TEXT(noTracksFound, "No tracks found.", "Error dialog text: no (audio) tracks found")                              \
     TEXT(audioExportError, "Error occured while exporting audio.",                                                     \
@@ -122,7 +130,10 @@
     TEXT(copyUrl, "Copy URL", "Button to copy URL")                                                                    \
     TEXT(renameItem, "Rename.Item", "Button to rename an item (a file, browser bookmark or other)")                    \
     TEXT(deleteItem, "Delete.Item", "Button to delete an item (a file, browser bookmark or other)")                    \
-    TEXT(documents, "Documents", "Name of the default documents folder")
+    TEXT(documents, "Documents", "Name of the default documents folder")                                               \
+    TEXT(noTitle, "No title", "Default title of a new bookmark for a page without a title")                            \
+    TEXT(popupBlocked, "Popup blocked", "Banner shown when the browser blocked a popup window")                        \
+    TEXT(nameCannotBeUsed, "This name cannot be used.", "Error dialog text: a typed file or folder name is refused")
 
 namespace vorn {
 

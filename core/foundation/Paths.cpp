@@ -33,11 +33,11 @@ std::filesystem::path ensured(std::filesystem::path folder) {
     return folder;
 }
 
-// Reads XDG_DOCUMENTS_DIR from user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
-std::filesystem::path documentsFromUserDirs() {
+// Reads a user folder from user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
+std::filesystem::path fromUserDirs(const std::string& variable) {
     std::ifstream file(xdgBase("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs");
     std::string line;
-    const std::string key = "XDG_DOCUMENTS_DIR=";
+    const std::string key = variable + "=";
     while (std::getline(file, line)) {
         if (line.rfind(key, 0) != 0) {
             continue;
@@ -57,6 +57,15 @@ std::filesystem::path documentsFromUserDirs() {
     return {};
 }
 
+// A user folder: the variable, else user-dirs.dirs, else `fallbackBelowHome`.
+std::filesystem::path userFolder(const char* variable, const char* fallbackBelowHome) {
+    std::filesystem::path base = environment(variable);
+    if (base.empty() || !base.is_absolute()) {
+        base = fromUserDirs(variable);
+    }
+    return base.empty() ? home() / fallbackBelowHome : base;
+}
+
 } // namespace
 
 std::filesystem::path home() {
@@ -71,14 +80,11 @@ std::filesystem::path home() {
 }
 
 std::filesystem::path documents() {
-    std::filesystem::path base = environment("XDG_DOCUMENTS_DIR");
-    if (base.empty() || !base.is_absolute()) {
-        base = documentsFromUserDirs();
-    }
-    if (base.empty()) {
-        base = home() / "Documents";
-    }
-    return ensured(base / "Vorn");
+    return ensured(userFolder("XDG_DOCUMENTS_DIR", "Documents") / "Vorn");
+}
+
+std::filesystem::path pictures() {
+    return userFolder("XDG_PICTURES_DIR", "Pictures");
 }
 
 std::filesystem::path caches() {

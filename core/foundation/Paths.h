@@ -15,6 +15,9 @@ std::filesystem::path home();
 /// The file manager's root: $XDG_DOCUMENTS_DIR/Vorn (the variable, else user-dirs.dirs,
 /// else ~/Documents).
 std::filesystem::path documents();
+/// The user's pictures folder, where photos are imported from: $XDG_PICTURES_DIR (the
+/// variable, else user-dirs.dirs, else ~/Pictures). Never created here.
+std::filesystem::path pictures();
 /// Pieces, thumbnails, icons, work files and transfer temporary files: $XDG_CACHE_HOME/vorn.
 std::filesystem::path caches();
 /// The database, compiled rule lists and the event log: $XDG_DATA_HOME/vorn.

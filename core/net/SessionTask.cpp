@@ -4,6 +4,7 @@
 #include "core/net/NetworkPath.h"
 #include "core/net/RequestCheck.h"
 #include "core/net/ResumeDataFormat.h"
+#include "core/net/TransferFiles.h"
 #include "core/net/URLErrors.h"
 
 #include <algorithm>
@@ -367,6 +368,7 @@ void SessionTask::completeDownload() {
         return;
     }
     auto file = std::exchange(m_file, {});
+    TransferFiles::removeNote(file);
     auto removeFile = [file] {
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
@@ -408,6 +410,7 @@ std::optional<ResumeData> SessionTask::handOverFile() {
     }
     // From here on the file belongs to whoever reads the resume data.
     auto file = std::exchange(m_file, {});
+    TransferFiles::removeNote(file);
     return encodeResumeData({file, m_written, m_requestedStart.value_or(0)});
 }
 
@@ -418,6 +421,7 @@ void SessionTask::deleteFile() {
     }
     if (!m_file.empty()) {
         ::unlink(m_file.c_str());
+        TransferFiles::removeNote(m_file);
         m_file.clear();
     }
 }
@@ -485,6 +489,15 @@ bool SessionTask::acceptFinalHeaders() {
         m_file.clear();
         m_abortReason = URLError::Code::cannotWriteToFile;
         return false;
+    }
+    if (m_trustworthy && !m_request.transferNote.empty()) {
+        // A failure to write it only costs the bytes after a crash.
+        const auto validator = [&response](std::string_view name) {
+            auto value = response.header(name);
+            return value && !value->empty() ? value : std::nullopt;
+        };
+        (void)TransferFiles::writeNote(m_file, {m_request.transferNote, m_requestedStart.value_or(0), validator("ETag"),
+                                                validator("Last-Modified")});
     }
     m_lastReport = Clock::now();
     m_core->events->deliver(

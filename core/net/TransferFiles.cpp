@@ -1,5 +1,9 @@
 #include "core/net/TransferFiles.h"
 
+#include "core/net/HeaderFields.h"
+
+#include <fcntl.h>
+
 #include <fstream>
 #include <optional>
 #include <random>
@@ -14,6 +18,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view PREFIX = "transfer-";
 constexpr std::string_view SUFFIX = ".tmp";
+constexpr std::string_view NOTE_SUFFIX = ".note";
+constexpr std::string_view NOTE_HEADER = "vorn-transfer-note 1";
 
 // Field 22 of /proc/<pid>/stat: when the process started, in clock ticks after boot.
 // Together with the pid it names one process: a pid given again later has another start.
@@ -92,8 +98,80 @@ bool isOwnedByRunningProcess(const std::string& fileName) {
     return running && *running == start;
 }
 
-std::size_t removeUnowned(const fs::path& folder) {
-    std::size_t removed = 0;
+fs::path notePath(const fs::path& bodyFile) {
+    return fs::path(bodyFile.string() + std::string(NOTE_SUFFIX));
+}
+
+bool writeNote(const fs::path& bodyFile, const TransferNote& note) {
+    const auto oneLine = [](const std::optional<std::string>& value) {
+        return !value || value->find_first_of("\r\n") == std::string::npos;
+    };
+    if (!oneLine(note.note) || !oneLine(note.etag) || !oneLine(note.lastModified)) {
+        return false;
+    }
+    std::string text = std::string(NOTE_HEADER) + "\nfirstByte " + std::to_string(note.firstByte) + "\n";
+    if (note.etag) {
+        text += "etag " + *note.etag + "\n";
+    }
+    if (note.lastModified) {
+        text += "lastModified " + *note.lastModified + "\n";
+    }
+    text += "note " + note.note + "\n";
+    const auto path = notePath(bodyFile);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (::close(fd) != 0 || !written) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<TransferNote> readNote(const fs::path& bodyFile) {
+    std::ifstream file(notePath(bodyFile), std::ios::binary);
+    std::string line;
+    if (!std::getline(file, line) || line != NOTE_HEADER) {
+        return std::nullopt;
+    }
+    TransferNote note;
+    bool hasFirstByte = false;
+    bool hasNote = false;
+    while (std::getline(file, line)) {
+        const auto space = line.find(' ');
+        const std::string_view key = std::string_view(line).substr(0, space);
+        const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
+        if (key == "firstByte") {
+            const auto number = HeaderFields::parseNonNegative(value);
+            if (!number) {
+                return std::nullopt;
+            }
+            note.firstByte = *number;
+            hasFirstByte = true;
+        } else if (key == "etag") {
+            note.etag = value;
+        } else if (key == "lastModified") {
+            note.lastModified = value;
+        } else if (key == "note") {
+            note.note = value;
+            hasNote = true;
+        }
+    }
+    // A note cut off by a crash while it was written misses its last line.
+    if (!hasFirstByte || !hasNote) {
+        return std::nullopt;
+    }
+    return note;
+}
+
+void removeNote(const fs::path& bodyFile) {
+    ::unlink(notePath(bodyFile).c_str());
+}
+
+std::vector<Leftover> leftovers(const fs::path& folder) {
+    std::vector<Leftover> found;
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
@@ -101,8 +179,27 @@ std::size_t removeUnowned(const fs::path& folder) {
         if (!tokenOf(name) || !entry->is_regular_file(statusError) || isOwnedByRunningProcess(name)) {
             continue;
         }
+        const auto size = entry->file_size(statusError);
+        found.push_back({entry->path(), statusError ? 0 : static_cast<std::int64_t>(size), readNote(entry->path())});
+    }
+    return found;
+}
+
+std::size_t removeUnowned(const fs::path& folder) {
+    std::size_t removed = 0;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        const bool isNote = name.ends_with(std::string(SUFFIX) + std::string(NOTE_SUFFIX));
+        if (isNote) {
+            name.resize(name.size() - NOTE_SUFFIX.size());
+        }
+        std::error_code statusError;
+        if (!tokenOf(name) || !entry->is_regular_file(statusError) || isOwnedByRunningProcess(name)) {
+            continue;
+        }
         std::error_code removeError;
-        if (fs::remove(entry->path(), removeError)) {
+        if (fs::remove(entry->path(), removeError) && !isNote) {
             ++removed;
         }
     }

@@ -24,7 +24,11 @@ struct TransferLoop::State {
     std::thread thread;
     std::thread::id threadId;
 
-    std::mutex mutex; // guards `posted` and `stopping`
+    // Guards `posted` and `stopping`, and every use of `multi` off the loop thread: those
+    // wake it only while holding the lock and only before `stopping` is set, and the loop
+    // thread cleans the handle up under the lock after it has seen `stopping`, so a wake
+    // never reaches a handle that is gone.
+    std::mutex mutex;
     std::vector<std::function<void()>> posted;
     bool stopping = false;
 
@@ -60,13 +64,11 @@ TransferLoop::~TransferLoop() {
 }
 
 bool TransferLoop::post(std::function<void()> work) {
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (m_state->stopping) {
-            return false;
-        }
-        m_state->posted.push_back(std::move(work));
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->stopping) {
+        return false;
     }
+    m_state->posted.push_back(std::move(work));
     curl_multi_wakeup(m_state->multi);
     return true;
 }
@@ -78,8 +80,8 @@ void TransferLoop::stop() {
             return;
         }
         m_state->stopping = true;
+        curl_multi_wakeup(m_state->multi);
     }
-    curl_multi_wakeup(m_state->multi);
     if (isCurrent()) {
         m_state->thread.detach();
     } else if (m_state->thread.joinable()) {
@@ -136,6 +138,7 @@ void TransferLoop::State::run() {
     }
     transfers.clear();
     timers.clear();
+    std::lock_guard lock(mutex);
     curl_multi_cleanup(multi);
     multi = nullptr;
 }

@@ -42,7 +42,7 @@ std::optional<std::int64_t> HTTPURLResponse::expectedContentLength() const {
     return HeaderFields::parseNonNegative(trimmed(*value));
 }
 
-std::optional<std::int64_t> HTTPURLResponse::contentRangeStart() const {
+std::optional<HTTPURLResponse::ContentRange> HTTPURLResponse::contentRange() const {
     const auto value = header("Content-Range");
     if (!value) {
         return std::nullopt;
@@ -64,7 +64,12 @@ std::optional<std::int64_t> HTTPURLResponse::contentRangeStart() const {
     if (!first || !last || *last < *first) {
         return std::nullopt;
     }
-    return first;
+    return ContentRange{*first, *last, HeaderFields::parseNonNegative(trimmed(text.substr(slash + 1)))};
+}
+
+std::optional<std::int64_t> HTTPURLResponse::contentRangeStart() const {
+    const auto range = contentRange();
+    return range ? std::optional<std::int64_t>(range->first) : std::nullopt;
 }
 
 } // namespace vorn::net

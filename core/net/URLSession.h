@@ -26,6 +26,11 @@ struct URLRequest {
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
     /// False: the transfer waits while no unmetered (non-cellular) network is up.
     bool allowsCellularAccess = true;
+    /// Download transfers: once an answer whose bytes are the asked ones arrives, this
+    /// text is written beside the body file (see TransferFiles.h) and stays there while the
+    /// file does, so that a process started after a crash can tell whose bytes it holds.
+    /// One line, no CR or LF; empty: no note.
+    std::string transferNote;
 
     void setHeader(std::string name, std::string value);
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const; // case-insensitive
@@ -43,6 +48,15 @@ struct HTTPURLResponse {
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
     /// "Content-Length" read as a non-negative decimal number; none when absent or invalid.
     [[nodiscard]] std::optional<std::int64_t> expectedContentLength() const;
+    /// "Content-Range: bytes a-b/c": the first and last byte sent and the whole length
+    /// (none for "*").
+    struct ContentRange {
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        std::optional<std::int64_t> total;
+    };
+    /// The answer's "Content-Range"; none when absent or not of that form.
+    [[nodiscard]] std::optional<ContentRange> contentRange() const;
     /// The first byte of a "Content-Range: bytes a-b/c" answer; none otherwise.
     [[nodiscard]] std::optional<std::int64_t> contentRangeStart() const;
 };

@@ -2,7 +2,7 @@
 
 #include "core/foundation/Debug.h"
 #include "core/player/AudioDecoder.h"
-#include "core/player/BackgroundWork.h"
+#include "core/foundation/BackgroundWork.h"
 #include "core/foundation/StagedFile.h"
 #include "core/player/WavFormat.h"
 

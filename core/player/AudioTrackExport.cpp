@@ -1,7 +1,7 @@
 #include "core/player/AudioTrackExport.h"
 
 #include "core/foundation/Debug.h"
-#include "core/player/BackgroundWork.h"
+#include "core/foundation/BackgroundWork.h"
 #include "core/player/FfmpegSupport.h"
 #include "core/foundation/StagedFile.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/foundation/Debug.h"
 #include "core/foundation/Paths.h"
-#include "core/store/CaseFolding.h"
+#include "core/foundation/CaseFolding.h"
 #include "core/store/Schema.h"
 
 #include <SQLiteCpp/Database.h>

@@ -38,7 +38,7 @@ public:
     /// The file name of the application's database in `Paths::applicationSupport()`.
     static constexpr const char* FILE_NAME = "vorn.sqlite3";
 
-    /// Opens the database in `file`, creating it (and its schema, version 4) when it is
+    /// Opens the database in `file`, creating it (and its schema, `Schema::VERSION`) when it is
     /// missing; see the class comment for failures. Tests open their own; the
     /// application uses `shared`.
     [[nodiscard]] static DatabasePtr open(std::filesystem::path file);

@@ -28,7 +28,9 @@ CREATE TABLE IF NOT EXISTS DownloadEntry (
     backgroundOnly INTEGER DEFAULT 0,
     statusInternal INTEGER DEFAULT 1,
     contentLength INTEGER,
-    creationToken TEXT DEFAULT ''
+    creationToken TEXT DEFAULT '',
+    etag TEXT,
+    lastModified TEXT
 );
 CREATE INDEX IF NOT EXISTS DownloadEntryById ON DownloadEntry (id);
 CREATE TABLE IF NOT EXISTS RequestEntry (
@@ -63,8 +65,36 @@ CREATE TABLE IF NOT EXISTS HistoryEntry (
 CREATE INDEX IF NOT EXISTS HistoryEntryByDate ON HistoryEntry (date);
 )SQL";
 
-// Versions before the current one held the same records; moving up changes nothing.
-void migrate(Connection& /*connection*/, std::int64_t /*fromVersion*/) {}
+// Columns that later versions added to a table that an older file already holds; the
+// tables above make them only in a new file. Old records read the column's default.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+constexpr AddedColumn ADDED_COLUMNS[] = {
+    {"DownloadEntry", "creationToken", "TEXT DEFAULT ''"},
+    {"DownloadEntry", "etag", "TEXT"},
+    {"DownloadEntry", "lastModified", "TEXT"},
+};
+
+bool hasColumn(Connection& connection, const char* table, const char* column) {
+    auto statement = connection.prepare("SELECT count(*) FROM pragma_table_info(?1) WHERE name = ?2");
+    statement.bind(1, table).bind(2, column);
+    return statement.next() && statement.columnInt64(0) > 0;
+}
+
+// Versions up to 4 held the same records without the download's validators; moving up
+// adds the columns that are missing.
+void migrate(Connection& connection, std::int64_t /*fromVersion*/) {
+    for (const auto& added : ADDED_COLUMNS) {
+        if (!hasColumn(connection, added.table, added.column)) {
+            // Names and definitions are our own constants, never values from outside.
+            connection.execute(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " +
+                               added.definition);
+        }
+    }
+}
 
 } // namespace
 

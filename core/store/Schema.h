@@ -11,11 +11,12 @@ class Connection;
 namespace Schema {
 
 /// The schema version kept in the file's `PRAGMA user_version`.
-inline constexpr std::int64_t VERSION = 4;
+inline constexpr std::int64_t VERSION = 5;
 
 /// Brings the file to the current layout inside one transaction: the tables and indexes
-/// that are missing are made, and a file of an older version is migrated (a step that
-/// changes nothing) and marked with `VERSION`. A file of a newer version is used as it is.
+/// that are missing are made, and a file of an older version is migrated (the columns
+/// that later versions added are added, old rows read their defaults) and marked with
+/// `VERSION`. A file of a newer version is used as it is.
 void prepare(Connection& connection);
 
 /// The version the file holds.

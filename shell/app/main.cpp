@@ -1,9 +1,11 @@
 // The program: the launch sequence, the main window, and a clean way out on closing
 // the window, SIGTERM or SIGINT.
 #include "core/app/AppDelegate.h"
-#include "core/downloads/DatabaseDownloadTaskStore.h"
-#include "core/downloads/DownloadManager.h"
-#include "core/files/NetworkHelper.h"
+#include "core/app/Engine.h"
+#include "core/foundation/DataFolderLock.h"
+#include "core/foundation/Debug.h"
+#include "core/foundation/Hash.h"
+#include "core/foundation/Paths.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
@@ -15,8 +17,11 @@
 #include "BuildConfig.h"
 
 #include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -27,25 +32,34 @@ constexpr auto PAUSE_DEADLINE = 5s;
 /// How long the work before quitting (pausing and saving downloads) may take in all.
 constexpr auto QUIT_DEADLINE = 10s;
 
-/// What the launch works with. The download manager, the music player and Wi-Fi
-/// sharing put their hand-overs here, and the download manager its work before
-/// quitting, as they arrive.
-vorn::AppServices applicationServices() {
+/// What the launch works with: the engine's hand-overs (downloads, Wi-Fi sharing, the
+/// work before quitting) and the shell's parts; the music player puts its hand-over here.
+vorn::AppServices applicationServices(vorn::Engine& engine) {
     auto services = vorn::AppServices::withLocalClients();
     services.setProgressOverlayDarkStyle = [] {
         vorn::shell::setDefaultProgressOverlayStyle(vorn::shell::ProgressOverlayStyle::dark);
     };
-    services.restoreDownloads = [] {
-        vorn::DownloadTaskStore::install(std::make_shared<vorn::DatabaseDownloadTaskStore>());
-        vorn::DownloadManager::shared()->restoreDownloads();
-    };
     services.setupRemoteCommands = [] {};
-    services.startNetworkHelper = [] { vorn::NetworkHelper::shared().start(); };
-    services.stopNetworkHelper = [] { vorn::NetworkHelper::shared().terminate(); };
-    services.beforeQuit = [](std::function<void()> done) {
-        vorn::DownloadManager::shared()->prepareToQuit(PAUSE_DEADLINE, std::move(done));
-    };
+    engine.wireLaunch(services, PAUSE_DEADLINE);
     return services;
+}
+
+/// The local socket on which the owner of this data folder takes later starts.
+QString instanceServerName() {
+    const auto folder = vorn::Paths::applicationSupport().string();
+    return QStringLiteral("vorn-%1").arg(vorn::fnvHash32(folder), 8, 16, QLatin1Char('0'));
+}
+
+/// A later start on a data folder that a running Vorn owns: tells it to come forward.
+/// False when no Vorn listens (the owner is another tool).
+bool handOverToOwner() {
+    QLocalSocket socket;
+    socket.connectToServer(instanceServerName());
+    if (!socket.waitForConnected(2000)) {
+        return false;
+    }
+    socket.write("activate\n");
+    return socket.waitForBytesWritten(2000);
 }
 
 } // namespace
@@ -59,6 +73,18 @@ int main(int argc, char* argv[]) {
     // Leaving is ours to run (the work before quitting), not a side effect of the last
     // window closing.
     QApplication::setQuitOnLastWindowClosed(false);
+    // One process owns the data folder; a later start hands over to it, before it opens anything.
+    auto ownership = vorn::DataFolderLock::acquire(vorn::Paths::applicationSupport());
+    if (!ownership) {
+        if (ownership.error().code == vorn::DataFolderLockError::Code::heldByAnotherProcess && handOverToOwner()) {
+            return 0;
+        }
+        std::fprintf(stderr, "vorn: %s\n", ownership.error().message.c_str());
+        return 1;
+    }
+    QLocalServer laterStarts;
+    QLocalServer::removeServer(instanceServerName()); // a socket file left by a killed owner
+    laterStarts.listen(instanceServerName());
     // Installed first, so that a SIGTERM during the launch waits for the event loop.
     vorn::shell::QuitSignals quitSignals;
 
@@ -66,12 +92,22 @@ int main(int argc, char* argv[]) {
     vorn::shell::Theme::apply(application);
     vorn::AlertPresenter::install(std::make_shared<vorn::shell::QtAlertPresenter>());
 
-    auto delegate = vorn::AppDelegate::create(applicationServices());
+    vorn::Engine engine;
+    auto delegate = vorn::AppDelegate::create(applicationServices(engine));
     delegate->launch();
 
     vorn::shell::MainTabViewController window;
-    vorn::shell::installDownloadsTab(window);
+    vorn::shell::installDownloadsTab(window, engine.downloadManager());
     window.show();
+    QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
+        while (auto* connection = laterStarts.nextPendingConnection()) {
+            connection->deleteLater();
+            window.showNormal();
+            window.raise();
+            window.activateWindow();
+            vorn::Debug::log("A later start came to this window");
+        }
+    });
 
     bool quitting = false;
     const auto quit = [&] {
@@ -91,10 +127,9 @@ int main(int argc, char* argv[]) {
     if (const auto& analytics = delegate->services().productAnalytics) {
         analytics->flush();
     }
-    // Record writes still queued when the deadline ended the loop are not dropped.
-    vorn::DownloadManager::shared()->waitUntilSavesWritten();
-    // However the loop ended, no request is served past this point (a second stop does nothing).
-    vorn::NetworkHelper::shared().terminate();
+    // However the loop ended, no request is served past this point, and record writes still
+    // queued when the deadline ended the loop are not dropped.
+    engine.shutDown();
     vorn::AlertPresenter::install(nullptr);
     vorn::Queue::shutdown();
     return status;

@@ -6,10 +6,10 @@
 
 namespace vorn::shell {
 
-DownloadsViewController* installDownloadsTab(MainTabViewController& window) {
+DownloadsViewController* installDownloadsTab(MainTabViewController& window, DownloadManager& manager) {
     auto* screen = new DownloadsViewController;
     window.setScreen(MainTabViewController::downloadsTab, screen);
-    DownloadManager::shared()->hooks.showDownloadsBadge = [] {
+    manager.hooks.showDownloadsBadge = [] {
         if (auto* tabs = mainTabController()) {
             tabs->showDownloadsBadge();
         }

@@ -1,6 +1,6 @@
 #include "shell/downloads/DownloadsViewController.h"
 
-#include "core/app/Alert.h"
+#include "core/services/Alert.h"
 #include "core/downloads/DownloadEntryStore.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/downloads/DownloadSectionModel.h"

@@ -6,6 +6,7 @@
 #include "core/foundation/Paths.h"
 #include "tests/support/NginxServer.h"
 #include "tests/support/NoiseFile.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/Sha256.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -200,9 +202,15 @@ protected:
         test::pointHomeAt(run / "home");
         test::NginxServer::Options options;
         options.root = run / "www";
-        options.serverConfig = "location /files/ { limit_rate " + std::to_string(RATE) + "; }";
-        fs::create_directories(options.root / "files");
-        fs::create_symlink(source, options.root / "files" / "big.bin");
+        // /fast/ lets one connection fetch the whole file in about five seconds; through
+        // /slow/ twelve parts take twenty.
+        options.serverConfig = "location /files/ { limit_rate " + std::to_string(RATE) +
+                               "; } location /fast/ { limit_rate " + std::to_string(RATE * 12) +
+                               "; } location /slow/ { limit_rate " + std::to_string(RATE / 4) + "; }";
+        for (const char* folder : {"files", "fast", "slow"}) {
+            fs::create_directories(options.root / folder);
+            fs::create_symlink(source, options.root / folder / "big.bin");
+        }
         nginx = std::make_unique<test::NginxServer>(options);
         ASSERT_TRUE(nginx->isRunning());
         url = nginx->url("/files/big.bin");
@@ -221,6 +229,19 @@ protected:
         for (const auto& entry : fs::directory_iterator(Paths::caches())) {
             if (entry.is_regular_file()) {
                 total += static_cast<std::int64_t>(entry.file_size());
+            }
+        }
+        return total;
+    }
+
+    /// The sizes of the transfers' body files in Caches, added up.
+    static std::int64_t transferBodiesOnDisk() {
+        std::int64_t total = 0;
+        std::error_code error;
+        for (fs::directory_iterator entry(Paths::caches() / "transfers", error), end; !error && entry != end;
+             entry.increment(error)) {
+            if (entry->path().extension() == ".tmp") {
+                total += static_cast<std::int64_t>(entry->file_size());
             }
         }
         return total;
@@ -311,33 +332,94 @@ TEST_F(FetchTest, ACleanQuitKeepsEveryReceivedByteAndTheNextRunAsksOnlyForTheRes
     EXPECT_EQ(asked, FILE_SIZE - held);
 }
 
-TEST_F(FetchTest, AKilledRunComesBackPausedWithItsPiecesCountedAndItsLeftoversGone) {
-    // A quit at about 20 % leaves pieces; the kill at about 40 % loses only what came after.
-    FetchRun first({"--parts", "12", url});
-    ASSERT_TRUE(first.waitForProgress(20)) << first.stderrText();
-    first.signal(SIGTERM);
-    ASSERT_EQ(first.finish(), 143) << first.stderrText();
-    const auto kept = first.result().value("bytes", std::int64_t{0});
+TEST_F(FetchTest, AKillAtSeventyPercentLosesNoReceivedByteAndTheNextRunAsksOnlyForTheRest) {
+    struct Case {
+        const char* name;
+        int parts;
+        std::string path;
+        // A clean quit first, so that pieces and a killed run's transfer files meet.
+        std::optional<double> quitAt;
+    };
+    const std::vector<Case> cases = {
+        {.name = "twelve parts", .parts = 12, .path = "/files/big.bin", .quitAt = 20},
+        {.name = "one part", .parts = 1, .path = "/fast/big.bin", .quitAt = std::nullopt},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        fs::remove_all(run / "home");
+        test::pointHomeAt(run / "home");
+        const auto address = nginx->url(each.path);
+        if (each.quitAt) {
+            FetchRun quit({"--parts", std::to_string(each.parts), address});
+            ASSERT_TRUE(quit.waitForProgress(*each.quitAt)) << quit.stderrText();
+            quit.signal(SIGTERM);
+            ASSERT_EQ(quit.finish(), 143) << quit.stderrText();
+        }
+        FetchRun killed({"--parts", std::to_string(each.parts), address});
+        ASSERT_TRUE(killed.waitForProgress(70)) << killed.stderrText();
+        const std::string killedToken = "-" + std::to_string(killed.pid()) + ".";
+        killed.signal(SIGKILL);
+        ASSERT_EQ(killed.finish(), 128 + SIGKILL);
+        EXPECT_EQ(storedStatus(), DownloadStatus::active);
+        const std::int64_t held = piecesOnDisk() + transferBodiesOnDisk();
+        EXPECT_GT(held, FILE_SIZE * 6 / 10) << "the transfers' bodies hold what arrived";
+        const std::size_t askedBefore = askedRanges().size();
 
-    FetchRun second({url});
-    ASSERT_TRUE(second.waitForLine([&](const std::string& line) { return line == resumingLine(kept); }))
-        << second.stderrText();
-    ASSERT_TRUE(second.waitForProgress(40)) << second.stderrText();
-    const std::string killedToken = "-" + std::to_string(second.pid()) + ".";
-    second.signal(SIGKILL);
-    ASSERT_EQ(second.finish(), 128 + SIGKILL);
-    EXPECT_EQ(storedStatus(), DownloadStatus::active);
-    const auto left = transferFiles();
-    EXPECT_FALSE(left.empty()) << "the killed run's transfers leave their bodies behind";
-    EXPECT_EQ(piecesOnDisk(), kept);
-
-    FetchRun third({url});
-    ASSERT_TRUE(third.waitForLine([&](const std::string& line) { return line == resumingLine(kept); }))
-        << third.stderrText();
-    for (const auto& name : transferFiles()) {
-        EXPECT_EQ(name.find(killedToken), std::string::npos) << name << " was left by the killed run";
+        FetchRun next({address});
+        ASSERT_TRUE(next.waitForLineStartingWith("vorn-fetch: resuming download 1 (paused, ")) << next.stderrText();
+        for (const auto& name : transferFiles()) {
+            EXPECT_EQ(name.find(killedToken), std::string::npos) << name << " was left by the killed run";
+        }
+        ASSERT_EQ(next.finish(), 0) << next.stderrText();
+        EXPECT_EQ(next.result().value("parts", 0), each.parts);
+        EXPECT_EQ(test::sha256OfFile(destination), sourceHash);
+        // Every range asked for starts past the bytes on disk: together exactly what was missing.
+        const auto ranges = askedRanges();
+        std::int64_t asked = 0;
+        for (std::size_t index = askedBefore; index < ranges.size(); ++index) {
+            asked += ranges[index].last - ranges[index].first + 1;
+        }
+        EXPECT_EQ(asked, FILE_SIZE - held) << nginx->accessLog();
+        RecordProperty(std::string("resumeLog_") + (each.parts == 1 ? "onePart" : "twelveParts"),
+                       std::to_string(held) + " bytes on disk after the kill; the next run asked for " +
+                           std::to_string(asked));
     }
-    expectCompleted(third);
+}
+
+TEST_F(FetchTest, TwentyKillsInARowStillEndInTheWholeFile) {
+    // Each run is killed once it has shown progress, a few percent further than the last.
+    const auto slow = nginx->url("/slow/big.bin");
+    for (int kill = 0; kill < 20; ++kill) {
+        SCOPED_TRACE(kill);
+        FetchRun killed(kill == 0 ? std::vector<std::string>{"--parts", "12", slow} : std::vector<std::string>{slow});
+        ASSERT_TRUE(killed.waitForProgress(0)) << killed.stderrText();
+        killed.signal(SIGKILL);
+        ASSERT_EQ(killed.finish(), 128 + SIGKILL);
+    }
+    FetchRun last({slow});
+    expectCompleted(last);
+}
+
+TEST_F(FetchTest, ASecondRunOnTheSameHomeLeavesWithTheLockReasonUntilTheOwnerIsKilled) {
+    FetchRun owner({"--parts", "12", url});
+    ASSERT_TRUE(owner.waitForProgress(0)) << owner.stderrText();
+    const std::string settingsBefore = test::readFile(Paths::settingsFile());
+
+    FetchRun second({"--parts", "3", nginx->url("/files/big.bin")});
+    ASSERT_EQ(second.finish(), 1) << second.stderrText();
+    EXPECT_EQ(second.result().value("status", ""), "fail") << second.stdoutText();
+    EXPECT_EQ(second.result().value("reason", ""), "another Vorn process is using this data folder");
+    EXPECT_EQ(test::readFile(Paths::settingsFile()), settingsBefore) << "the second run touched the settings";
+    RecordProperty("secondRunLine", second.stdoutText());
+
+    // The kernel lets go of the lock with the killed owner; the next run owns the home.
+    owner.signal(SIGKILL);
+    ASSERT_EQ(owner.finish(), 128 + SIGKILL);
+    FetchRun next({url});
+    ASSERT_TRUE(next.waitForLineStartingWith("vorn-fetch: resuming download 1 (paused, ")) << next.stderrText();
+    expectCompleted(next);
+    DownloadEntryStore records(Database::open(Paths::applicationSupport() / Database::FILE_NAME));
+    EXPECT_EQ(records.all().size(), 1U) << "the second run made no record";
 }
 
 TEST_F(FetchTest, AQuitDuringTheMergeEndsWithTheWholeFile) {
@@ -376,6 +458,72 @@ TEST_F(FetchTest, AMissingFileEndsWithTheFailLineAndItsReason) {
     ASSERT_EQ(missing.finish(), 1) << missing.stderrText();
     EXPECT_EQ(missing.result().value("status", ""), "fail") << missing.stdoutText();
     EXPECT_NE(missing.result().value("reason", "").find("404"), std::string::npos) << missing.stdoutText();
+}
+
+/// vorn-fetch against a server scripted in the test process, in a home of its own.
+class ScriptedFetchTest : public testing::Test {
+protected:
+    using Options = test::ScriptedServer::BodyOptions;
+
+    ScriptedFetchTest() { test::pointHomeAt(home.path()); }
+
+    /// `size` bytes of reproducible noise.
+    static std::string noise(std::size_t size, std::uint32_t seed) {
+        std::mt19937 random(seed);
+        std::string bytes(size, '\0');
+        for (auto& byte : bytes) {
+            byte = static_cast<char>(random() & 0xFF);
+        }
+        return bytes;
+    }
+    static std::string sha256(const std::string& bytes) {
+        test::TemporaryDirectory folder;
+        test::writeFile(folder.path() / "bytes", bytes);
+        return test::sha256OfFile(folder.path() / "bytes");
+    }
+
+    test::TemporaryDirectory home;
+    test::ScriptedServer server;
+};
+
+TEST_F(ScriptedFetchTest, AFileReplacedWhilePausedIsResumedByTheNextRunAsTheNewFile) {
+    struct Case {
+        const char* name;
+        std::string path;
+        Options before;
+        Options after;
+    };
+    const auto ranges = [] { return Options().withHeader("Accept-Ranges", "bytes"); };
+    const std::vector<Case> cases = {
+        {.name = "new etag",
+         .path = "/etag.bin",
+         .before = ranges().withHeader("ETag", "\"a1\"").withHeader("Last-Modified", "Mon, 01 Jun 2026 10:00:00 GMT"),
+         .after = ranges().withHeader("ETag", "\"b2\"").withHeader("Last-Modified", "Mon, 01 Jun 2026 10:00:00 GMT")},
+        {.name = "new date only",
+         .path = "/date.bin",
+         .before = ranges().withHeader("Last-Modified", "Mon, 01 Jun 2026 10:00:00 GMT"),
+         .after = ranges().withHeader("Last-Modified", "Tue, 02 Jun 2026 11:00:00 GMT")},
+    };
+    const std::string first = noise(2'000'000, 1);
+    const std::string second = noise(first.size(), 2);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::string& path = each.path;
+        server.route(path, server.serveBytes(first, Options(each.before).atRate(100'000)));
+        FetchRun paused({"--parts", "4", server.url(path)});
+        ASSERT_TRUE(paused.waitForProgress(45)) << paused.stderrText();
+        paused.signal(SIGTERM);
+        ASSERT_EQ(paused.finish(), 143) << paused.stderrText();
+        ASSERT_EQ(paused.result().value("status", ""), "paused") << paused.stdoutText();
+
+        server.route(path, server.serveBytes(second, each.after));
+        FetchRun resumed({"--verbose", server.url(path)});
+        ASSERT_EQ(resumed.finish(), 0) << resumed.stderrText();
+        EXPECT_NE(resumed.stderrText().find("File changed on server. Reinitializing."), std::string::npos);
+        const auto destination = fs::path(resumed.result().value("path", ""));
+        EXPECT_EQ(destination, Paths::documents() / path.substr(1));
+        EXPECT_EQ(test::sha256OfFile(destination), sha256(second));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -132,6 +133,75 @@ TEST_F(LaunchTest, FirstStartWritesTheDefaultsAndASecondStartChangesNone) {
     // The second start has launched once it has started its outside clients again.
     ASSERT_EQ(runUntil([&] { return countLines(eventLog, "\"crash-reporting\"") == 2; }), 0);
     EXPECT_EQ(readJson(settingsFile), first);
+}
+
+/// Starts `program` with `arguments` (stdout and stderr to `output`); its pid.
+pid_t start(const std::string& program, const std::vector<std::string>& arguments,
+            const std::filesystem::path& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+/// The exit status of `pid`, or 128 + its signal; -1 when it did not end within `timeout`.
+int waitFor(pid_t pid, std::chrono::milliseconds timeout = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(LaunchTest, ALaterStartHandsOverToTheRunningOneAndNoToolTouchesItsData) {
+    const auto firstLog = home.path() / "first.log";
+    const pid_t first = start(VORN_EXECUTABLE, {}, firstLog);
+    ASSERT_GT(first, 0);
+    const auto launched = [&] { return countLines(eventLog, "\"crash-reporting\"") == 1; };
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         !launched() && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(20ms); // polling a file another process writes
+    }
+    ASSERT_TRUE(launched()) << test::readFile(firstLog);
+
+    const pid_t second = start(VORN_EXECUTABLE, {}, home.path() / "second.log");
+    EXPECT_EQ(waitFor(second), 0) << test::readFile(home.path() / "second.log");
+    const auto cameForward = [&] {
+        return test::readFile(firstLog).find("A later start came to this window") != std::string::npos;
+    };
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         !cameForward() && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(cameForward()) << test::readFile(firstLog);
+
+    // The headless tool may not share the app's data folder either.
+    const auto fetchLog = home.path() / "fetch.log";
+    const pid_t fetch = start(VORN_FETCH_EXECUTABLE, {"http://127.0.0.1:1/file.bin"}, fetchLog);
+    EXPECT_EQ(waitFor(fetch), 1);
+    const Json line = Json::parse(test::readFile(fetchLog).substr(test::readFile(fetchLog).rfind('{')), nullptr, false);
+    EXPECT_EQ(line.value("reason", ""), "another Vorn process is using this data folder") << test::readFile(fetchLog);
+
+    // Killed, the app lets go of the folder: the next start owns it and launches.
+    kill(first, SIGKILL);
+    EXPECT_EQ(waitFor(first), 128 + SIGKILL);
+    ASSERT_EQ(runUntil([&] { return countLines(eventLog, "\"crash-reporting\"") == 2; }), 0);
 }
 
 } // namespace

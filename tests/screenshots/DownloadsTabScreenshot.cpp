@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
     }
 
     shell::MainTabViewController window;
-    shell::installDownloadsTab(window);
+    shell::installDownloadsTab(window, *DownloadManager::shared());
     window.setSelectedIndex(shell::MainTabViewController::downloadsTab);
     window.resize(900, 520);
     window.show();

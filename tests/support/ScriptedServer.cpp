@@ -147,7 +147,19 @@ ScriptedServer::Handler ScriptedServer::serveBytes(std::string body, BodyOptions
         std::size_t first = 0;
         std::size_t length = whole.size();
         response.status = options.status;
-        if (options.honourRanges && request.has_header("Range")) {
+        // "If-Range" that names another version than this one asks for the whole body.
+        const auto validator = [&options](std::string_view name) -> std::optional<std::string> {
+            for (const auto& [field, value] : options.headers) {
+                if (sameName(field, name)) {
+                    return value;
+                }
+            }
+            return std::nullopt;
+        };
+        const bool sameVersion = !request.has_header("If-Range") ||
+                                 request.get_header_value("If-Range") == validator("ETag") ||
+                                 request.get_header_value("If-Range") == validator("Last-Modified");
+        if (options.honourRanges && sameVersion && request.has_header("Range")) {
             bool unsatisfiable = false;
             if (const auto range = parseRange(request.get_header_value("Range"), whole.size(), unsatisfiable)) {
                 first = range->first;

@@ -38,8 +38,9 @@ public:
 
     /// How `serveBytes` answers.
     struct BodyOptions {
-        /// A "Range: bytes=a-b" request gets a 206 with "Content-Range"; false: the server
-        /// ignores "Range" and answers 200 with the whole body.
+        /// A "Range: bytes=a-b" request gets a 206 with "Content-Range" (unless its
+        /// "If-Range" names another version than the "ETag" or "Last-Modified" among
+        /// `headers`); false: the server ignores "Range" and answers 200 with the whole body.
         bool honourRanges = true;
         /// 0: as fast as the connection takes it; otherwise a steady rate.
         std::size_t bytesPerSecond = 0;

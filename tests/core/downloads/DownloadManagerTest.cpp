@@ -1,6 +1,6 @@
 #include "core/downloads/DownloadManager.h"
 
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 
 #include "EngineTestSupport.h"
 #include "core/foundation/Debug.h"
@@ -9,6 +9,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 namespace vorn {
 namespace {
@@ -78,9 +80,10 @@ TEST_F(DownloadManagerTest, TypedTextEndsInADownloadOrAnAlert) {
 }
 
 TEST_F(DownloadManagerTest, JunkNeverCrashes) {
+    constexpr std::string_view alphabet = " azAZ09/:.%?#@[]\x01\x7f\xff";
     std::string junk;
-    for (int i = 0; i < 10240; ++i) {
-        junk.push_back(static_cast<char>(" azAZ09/:.%?#@[]\x01\x7f\xff"[i % 22]));
+    for (std::size_t i = 0; i < 10240; ++i) {
+        junk.push_back(alphabet[i % alphabet.size()]);
     }
     for (const auto& text : {junk, std::string(10240, 'a'), "http://" + std::string(10240, '/'), "%" + junk}) {
         const auto before = engine.alerts->alerts().size();

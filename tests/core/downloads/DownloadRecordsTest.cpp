@@ -6,7 +6,7 @@
 #include "core/downloads/DownloadEntryStore.h"
 #include "core/downloads/DownloadPlan.h"
 #include "core/downloads/PieceMerger.h"
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 #include "tests/support/TestSupport.h"

@@ -338,6 +338,92 @@ TEST_F(DownloadTaskTest, AFileReplacedBetweenPauseAndResumeIsFetchedFromTheStart
     EXPECT_EQ(test::readFile(task->fileURL()), second);
 }
 
+TEST_F(DownloadTaskTest, AFileReplacedRightAfterTheResumeHandshakeIsFetchedFromTheStart) {
+    struct Case {
+        const char* name;
+        Options before;
+        Options after;
+        std::string named; // what the resumed parts send as "If-Range"
+    };
+    const std::string date1 = "Mon, 01 Jun 2026 10:00:00 GMT";
+    const std::string date2 = "Tue, 02 Jun 2026 10:00:00 GMT";
+    const std::vector<Case> cases = {
+        {.name = "etag", .before = fileOptions("\"v1\""), .after = fileOptions("\"v2\""), .named = "\"v1\""},
+        {.name = "date",
+         .before = Options().withHeader("Accept-Ranges", "bytes").withHeader("Last-Modified", date1),
+         .after = Options().withHeader("Accept-Ranges", "bytes").withHeader("Last-Modified", date2),
+         .named = date1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::string second = test::noise(body.size(), 2);
+        serve(server.serveBytes(body, Options(each.before).atRate(100'000)));
+        auto task = start();
+        ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 60'000));
+        // The resume's handshake still meets the first version, every request after it the second.
+        auto first = server.serveBytes(body, each.before);
+        auto replaced = server.serveBytes(second, each.after);
+        auto handshakeAnswered = std::make_shared<std::atomic<bool>>(false);
+        serve([=](const Request& request, Response& response) {
+            handshakeAnswered->exchange(true) ? replaced(request, response) : first(request, response);
+        });
+        const std::size_t before = server.requests().size();
+        DebugCapture log;
+        task->connect();
+        ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+        EXPECT_TRUE(log.contains("File changed on server. Reinitializing."));
+        EXPECT_EQ(test::readFile(task->fileURL()), second);
+        const auto requests = server.requests();
+        EXPECT_TRUE(std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(before), requests.end(),
+                                [&](const auto& request) { return request.header("If-Range") == each.named; }));
+        engine->manager->removeDownload(task->id);
+    }
+}
+
+TEST_F(DownloadTaskTest, AServerWhoseRangesTellOfAnotherLengthFailsInsteadOfStartingOverForEver) {
+    serve([this](const Request& request, Response& response) {
+        if (!request.has_header("Range")) {
+            server.serveBytes(body, fileOptions())(request, response);
+            return;
+        }
+        // Every range says the file is longer than the handshake did.
+        ownRanges(request);
+        response.status = 206;
+        response.set_header("ETag", "\"v1\"");
+        response.set_header("Content-Range", "bytes 0-99/" + std::to_string(body.size() + 1));
+        response.set_content(body.substr(0, 100), "application/octet-stream");
+    });
+    DebugCapture log;
+    auto task = start();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
+    EXPECT_TRUE(log.contains("the server keeps answering with another version of the file"));
+    EXPECT_FALSE(fs::exists(task->fileURL()));
+    EXPECT_TRUE(piecesOf(task->id).empty());
+}
+
+TEST_F(DownloadTaskTest, AFileThatAppearedAtTheDestinationWhilePausedIsKeptAndTheDownloadTakesTheNextName) {
+    serve(paced(body, 100'000));
+    auto task = start();
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 60'000));
+    const auto taken = task->fileURL();
+    test::writeFile(taken, "a report the user saved meanwhile");
+    DebugCapture log;
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(test::readFile(taken), "a report the user saved meanwhile");
+    EXPECT_EQ(task->fileName.value(), "data(1).bin");
+    EXPECT_EQ(task->fileURL(), taken.parent_path() / "data(1).bin");
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+    EXPECT_TRUE(log.contains("saved as data(1).bin"));
+    ASSERT_TRUE(test::runUntil([&] {
+        const auto writes = engine->store->writes();
+        return !writes.empty() && writes.back().entry.status() == DownloadStatus::completed;
+    }));
+    const auto record = engine->store->writes().back().entry;
+    EXPECT_EQ(record.filename, "data(1).bin");
+    EXPECT_EQ(record.savePath, "/data(1).bin");
+}
+
 TEST_F(DownloadTaskTest, CancelStopsTransfersDeletesPiecesAndTheRecord) {
     serve(paced(body, 100'000));
     auto task = start();
@@ -359,12 +445,14 @@ TEST_F(DownloadTaskTest, CancelStopsTransfersDeletesPiecesAndTheRecord) {
 
 TEST_F(DownloadTaskTest, AFailedMergeMergesAgainOnTheNextConnect) {
     serve(paced(body, 300'000));
+    // A file where the destination's folder belongs makes the merge fail (a file in the
+    // destination's own place would only make it take the next free name).
+    Settings::shared().set(SettingsKey::downloadFolder, std::vector<std::string>{"sub"});
+    test::writeFile(Paths::documents() / "sub", "in the way");
     auto task = start();
-    // Something in the destination's place makes the rename fail.
-    fs::create_directories(task->fileURL() / "in-the-way");
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
     const auto requestsBefore = server.requests().size();
-    fs::remove_all(task->fileURL());
+    fs::remove(Paths::documents() / "sub");
     task->connect();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
     EXPECT_EQ(test::readFile(task->fileURL()), body);

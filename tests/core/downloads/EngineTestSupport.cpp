@@ -9,57 +9,6 @@
 
 namespace vorn::test {
 
-bool RecordingAlertPresenter::present(Alert alert) {
-    std::lock_guard lock(m_mutex);
-    m_alerts.push_back(std::move(alert));
-    return true;
-}
-
-std::vector<Alert> RecordingAlertPresenter::alerts() const {
-    std::lock_guard lock(m_mutex);
-    return m_alerts;
-}
-
-void RecordingAlertPresenter::answerLast(const std::string& title, const std::vector<std::string>& fieldTexts) {
-    Alert alert;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_alerts.empty()) {
-            throw std::logic_error("no alert to answer");
-        }
-        alert = m_alerts.back();
-    }
-    for (const auto& action : alert.actions) {
-        if (action.title == title) {
-            if (action.handler) {
-                action.handler(fieldTexts);
-            }
-            return;
-        }
-    }
-    throw std::logic_error("the alert has no action " + title);
-}
-
-void RecordingAnalytics::track(std::string_view event, const nlohmann::json& properties) {
-    std::lock_guard lock(m_mutex);
-    m_events.push_back(Event{std::string(event), properties});
-}
-
-std::vector<RecordingAnalytics::Event> RecordingAnalytics::events() const {
-    std::lock_guard lock(m_mutex);
-    return m_events;
-}
-
-std::vector<RecordingAnalytics::Event> RecordingAnalytics::events(std::string_view name) const {
-    std::vector<Event> matching;
-    for (auto& event : events()) {
-        if (event.name == name) {
-            matching.push_back(std::move(event));
-        }
-    }
-    return matching;
-}
-
 void RecordingStore::save(const DownloadEntry& entry) {
     std::lock_guard lock(m_mutex);
     m_writes.push_back(Write{false, entry});

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/app/Alert.h"
-#include "core/app/Analytics.h"
+#include "core/services/Alert.h"
+#include "core/services/Analytics.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/downloads/DownloadTaskStore.h"
 
 #include "FakeSession.h"
+#include "tests/support/RecordingServices.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,36 +18,6 @@
 #include <vector>
 
 namespace vorn::test {
-
-/// Keeps every alert presented; a test answers one by calling an action's handler.
-class RecordingAlertPresenter final : public AlertPresenter {
-public:
-    bool present(Alert alert) override;
-    [[nodiscard]] std::vector<Alert> alerts() const;
-    /// Runs the action titled `title` of the last alert with `fieldTexts`.
-    void answerLast(const std::string& title, const std::vector<std::string>& fieldTexts = {});
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Alert> m_alerts;
-};
-
-/// Keeps every analytics event.
-class RecordingAnalytics final : public Analytics {
-public:
-    struct Event {
-        std::string name;
-        nlohmann::json properties;
-    };
-    void track(std::string_view event, const nlohmann::json& properties) override;
-    void registerSuperProperties(const nlohmann::json&) override {}
-    [[nodiscard]] std::vector<Event> events() const;
-    [[nodiscard]] std::vector<Event> events(std::string_view name) const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Event> m_events;
-};
 
 /// Keeps every save and deletion in the order they ran; `loadAll` gives `stored`.
 class RecordingStore final : public DownloadTaskStore {

@@ -184,5 +184,23 @@ TEST(HandshakeTest, FallsBackToOnePartWhenTheServerCannotServeRanges) {
     EXPECT_TRUE(logged(small, "Download very small. Fallback to single chunk."));
 }
 
+TEST(HandshakeTest, IfRangeNamesTheStrongETagElseTheDate) {
+    struct Case {
+        FileValidators validators;
+        std::optional<std::string> ifRange;
+    };
+    const std::string date = "Mon, 01 Jan 2024 00:00:00 GMT";
+    const std::vector<Case> cases = {
+        {.validators = {"\"v1\"", date}, .ifRange = "\"v1\""},
+        {.validators = {"W/\"v1\"", date}, .ifRange = date},
+        {.validators = {"W/\"v1\"", std::nullopt}, .ifRange = std::nullopt},
+        {.validators = {std::nullopt, date}, .ifRange = date},
+        {.validators = {}, .ifRange = std::nullopt},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(each.validators.ifRangeValue(), each.ifRange) << each.validators.etag.value_or("(no etag)");
+    }
+}
+
 } // namespace
 } // namespace vorn

@@ -83,7 +83,8 @@ TEST_F(PieceMergerTest, JoinsThePiecesInOrderIntoAMissingFolder) {
 }
 
 TEST_F(PieceMergerTest, AFailedRenameKeepsTheWorkFileAndTheNextMergeFinishes) {
-    // A folder in the destination's place makes the rename fail.
+    // A folder in the place of a destination that the merge would replace makes the rename fail.
+    job.replacesDestination = true;
     fs::create_directories(destination / "blocker");
     const auto failed = merge();
     ASSERT_EQ(failed.outcome, MergeResult::Outcome::failed);
@@ -94,6 +95,43 @@ TEST_F(PieceMergerTest, AFailedRenameKeepsTheWorkFileAndTheNextMergeFinishes) {
     const auto again = merge();
     ASSERT_EQ(again.outcome, MergeResult::Outcome::completed) << again.message;
     EXPECT_EQ(readFile(destination), whole);
+}
+
+TEST_F(PieceMergerTest, AFileThatAppearedAtTheDestinationIsKeptAndTheMergeTakesTheNextFreeName) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> taken;
+        bool replacesDestination;
+        std::string placedAt;
+    };
+    const std::vector<Case> cases = {
+        {.name = "free", .taken = {}, .replacesDestination = false, .placedAt = "file.bin"},
+        {.name = "taken", .taken = {"file.bin"}, .replacesDestination = false, .placedAt = "file(1).bin"},
+        {.name = "taken twice",
+         .taken = {"file.bin", "file(1).bin"},
+         .replacesDestination = false,
+         .placedAt = "file(2).bin"},
+        {.name = "own earlier result", .taken = {"file.bin"}, .replacesDestination = true, .placedAt = "file.bin"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        job = MergeJob{};
+        SetUp();
+        fs::remove_all(destination.parent_path());
+        for (const auto& name : each.taken) {
+            writeFile(destination.parent_path() / name, "the user's own " + name);
+        }
+        job.replacesDestination = each.replacesDestination;
+        const auto result = merge();
+        ASSERT_EQ(result.outcome, MergeResult::Outcome::completed) << result.message;
+        EXPECT_EQ(result.placedAt, destination.parent_path() / each.placedAt);
+        EXPECT_EQ(readFile(result.placedAt), whole);
+        for (const auto& name : each.taken) {
+            if (name != each.placedAt) {
+                EXPECT_EQ(readFile(destination.parent_path() / name), "the user's own " + name);
+            }
+        }
+    }
 }
 
 TEST_F(PieceMergerTest, AFailedAppendLeavesTheDestinationAndThePiecesAlone) {
@@ -118,6 +156,8 @@ TEST_F(PieceMergerTest, AFailedAppendLeavesTheDestinationAndThePiecesAlone) {
     destination = shm / "file.bin";
     job.destination = destination;
     job.workFile = mergeWorkFile(destination, 5);
+    // The download's own earlier result, which a merge that completes replaces.
+    job.replacesDestination = true;
     writeFile(destination, "the previous file");
     // Every write to the work file fails as on a full disk.
     fs::create_symlink("/dev/full", job.workFile);

@@ -3,6 +3,7 @@
 #include "core/foundation/Debug.h"
 #include "core/foundation/Resources.h"
 #include "tests/core/files/ShareTestClient.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/NoiseFile.h"
 #include "tests/support/TestSupport.h"
 
@@ -519,21 +520,9 @@ TEST_F(FileShareServerTest, AFullDiskAnswersInsufficientStorageRemovesThePartAnd
     const auto big = m_work.path() / "big.bin";
     test::writeNoiseFile(big, 4LL * 1024 * 1024, 3);
     const auto small = source("small.txt", "small");
-    // Writes beyond 1 MiB fail with EFBIG, as on a full disk. Only the soft limit is
-    // lowered, and only for this test: the process may go on to run other tests.
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct Restore {
-        rlimit limit;
-        sighandler_t handler;
-        ~Restore() {
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, handler);
-        }
-    } restore{old, oldHandler};
-    const rlimit lowered{1024 * 1024, old.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    // Writes beyond 1 MiB fail with EFBIG, as on a full disk.
+    const test::FileSizeLimit limit(1024 * 1024);
+    ASSERT_TRUE(limit.active());
 
     const auto answer = upload("", {{big, "big.bin"}});
 

@@ -1,5 +1,6 @@
 #include "core/foundation/FileHelpers.h"
 
+#include "core/foundation/Debug.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,16 +121,16 @@ TEST_F(AppendTest, MergesPiecesBlockByBlockWithOneProgressRunAndDeletesThem) {
     const std::int64_t total = 3'500'000;
     std::int64_t count = 0;
 
-    testing::internal::CaptureStdout();
+    DebugCapture log;
     ASSERT_TRUE(append(at("piece0"), at("merged"), count, total));
     ASSERT_TRUE(append(at("piece1"), at("merged"), count, total));
-    const std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(test::readFile(at("merged")), first + second);
     EXPECT_EQ(count, total);
     EXPECT_FALSE(fs::exists(at("piece0")));
     EXPECT_FALSE(fs::exists(at("piece1")));
-    EXPECT_EQ(printed, "Merged " + at("piece0").string() + "\nMerged " + at("piece1").string() + "\n");
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Merged " + at("piece0").string(), "Merged " + at("piece1").string()}));
     const std::vector<float> perBlock = {1.0f / 3.5f, 2.0f / 3.5f, 2.5f / 3.5f, 1.0f};
     ASSERT_EQ(progress.size(), perBlock.size());
     for (std::size_t i = 0; i < perBlock.size(); ++i) {
@@ -140,10 +141,10 @@ TEST_F(AppendTest, MergesPiecesBlockByBlockWithOneProgressRunAndDeletesThem) {
 TEST_F(AppendTest, MissingSourceFailsAndTouchesNothing) {
     test::writeFile(at("merged"), "kept");
     std::int64_t count = 7;
-    testing::internal::CaptureStdout();
+    DebugCapture log;
     const auto result = append(at("missing"), at("merged"), count, 10);
     const auto unborn = append(at("missing"), at("never-created"), count, 10);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.count("Merged"), 0u);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().domain, "file does not exist");
     EXPECT_EQ(result.error().code, -1);
@@ -158,9 +159,9 @@ TEST_F(AppendTest, EmptySourceAppendsNothingButIsDeletedAndReported) {
     test::writeFile(at("merged"), "abc");
     test::writeFile(at("empty"), "");
     std::int64_t count = 0;
-    testing::internal::CaptureStdout();
+    DebugCapture log;
     ASSERT_TRUE(append(at("empty"), at("merged"), count, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Merged " + at("empty").string() + "\n");
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Merged " + at("empty").string()});
     EXPECT_EQ(test::readFile(at("merged")), "abc");
     EXPECT_FALSE(fs::exists(at("empty")));
     EXPECT_EQ(count, 0);
@@ -184,9 +185,7 @@ TEST_F(AppendTest, ProgressIsHeldBetweenZeroAndOne) {
         progress.clear();
         test::writeFile(at("piece"), "0123456789");
         std::int64_t count = item.before;
-        testing::internal::CaptureStdout();
         ASSERT_TRUE(append(at("piece"), at("merged"), count, item.total));
-        testing::internal::GetCapturedStdout();
         EXPECT_EQ(count, item.before + 10);
         ASSERT_EQ(progress.size(), 1u);
         EXPECT_EQ(progress.front(), item.reported) << item.before << " of " << item.total;
@@ -197,9 +196,9 @@ TEST_F(AppendTest, FullDiskFailsAndKeepsTheSource) {
     const std::string bytes = pattern(3'000'000, 'q');
     test::writeFile(at("piece"), bytes);
     std::int64_t count = 100;
-    testing::internal::CaptureStdout();
+    DebugCapture log;
     const auto result = append(at("piece"), "/dev/full", count, 4'000'000);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.count("Merged"), 0u);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().domain, "file write failed");
     EXPECT_EQ(result.error().code, ENOSPC);
@@ -221,16 +220,15 @@ TEST_F(AppendTest, ShortWriteCutsTheDestinationBackAndKeepsTheSource) {
     limited.rlim_cur = 1'500'000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     std::int64_t count = 0;
-    testing::internal::CaptureStdout();
+    DebugCapture log;
     const auto result = append(at("piece"), at("merged"), count, 3'000'000);
-    const std::string printed = testing::internal::GetCapturedStdout();
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().domain, "file write failed");
     EXPECT_EQ(result.error().code, EFBIG);
-    EXPECT_EQ(printed, "");
+    EXPECT_EQ(log.count("Merged"), 0u);
     EXPECT_EQ(test::readFile(at("merged")), head);
     EXPECT_EQ(test::readFile(at("piece")), bytes);
     EXPECT_EQ(count, 0);
@@ -251,9 +249,7 @@ TEST_F(AppendTest, DestinationTheKernelCannotCopyIntoGetsTheBytesThroughTheBuffe
         ::close(fd);
     });
     std::int64_t count = 0;
-    testing::internal::CaptureStdout();
     const auto result = append(at("piece"), at("pipe"), count, 2'345'678, 1'000'000);
-    testing::internal::GetCapturedStdout();
     reader.join();
     ASSERT_TRUE(result) << result.error().description;
     EXPECT_EQ(received, bytes);

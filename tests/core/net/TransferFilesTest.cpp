@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <set>
 #include <spawn.h>
@@ -79,6 +80,40 @@ TEST(TransferFilesTest, OnlyFilesOfProcessesThatStillRunAreKept) {
     kill(running, SIGKILL);
     waitpid(running, &status, 0);
     EXPECT_EQ(net::TransferFiles::removeUnowned(folder.path()), 1U);
+}
+
+TEST(TransferFilesTest, NotesSayWhatALeftBodyFileHoldsAndGoWithTheirBodyFile) {
+    test::TemporaryDirectory folder;
+    namespace files = net::TransferFiles;
+    const auto dead = folder.path() / "transfer-7-1.1.0a1b2c3d.tmp";
+    const auto cut = folder.path() / "transfer-8-1.1.0a1b2c3d.tmp";
+    const auto live = folder.path() / ("transfer-9-" + files::makeToken() + ".tmp");
+    const files::TransferNote note{.note = "part 3 0 TOKEN", .firstByte = 5000, .etag = "\"v1\"", .lastModified = {}};
+    for (const auto& body : {dead, cut, live}) {
+        test::writeFile(body, "0123456789");
+        EXPECT_TRUE(files::writeNote(body, note));
+    }
+    EXPECT_EQ(files::readNote(dead), note);
+    // A note cut off while it was written, and one that would break its lines, are no notes.
+    const std::string whole = test::readFile(files::notePath(cut));
+    test::writeFile(files::notePath(cut), whole.substr(0, whole.find("note ")));
+    EXPECT_FALSE(files::readNote(cut));
+    EXPECT_FALSE(files::writeNote(dead, {.note = "two\nlines", .firstByte = 0, .etag = {}, .lastModified = {}}));
+    EXPECT_EQ(files::readNote(dead), note);
+
+    auto left = files::leftovers(folder.path());
+    std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.bodyFile < b.bodyFile; });
+    ASSERT_EQ(left.size(), 2U) << "the running process's file is not left over";
+    EXPECT_EQ(left[0].bodyFile, dead);
+    EXPECT_EQ(left[0].size, 10);
+    EXPECT_EQ(left[0].note, note);
+    EXPECT_FALSE(left[1].note);
+
+    // A note whose body file went is removed with the dead process's files.
+    fs::remove(dead);
+    EXPECT_EQ(files::removeUnowned(folder.path()), 1U);
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::set<std::string>{live.filename().string(), files::notePath(live).filename().string()}));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "core/store/Database.h"
 
+#include "core/downloads/DownloadEntryStore.h"
+#include "core/store/Schema.h"
+
 #include "core/foundation/Debug.h"
 #include "core/foundation/Paths.h"
 #include "tests/core/store/StoreTestSupport.h"
@@ -15,8 +18,8 @@ namespace {
 
 class DatabaseTest : public testing::Test, protected test::DatabaseFixture {};
 
-TEST_F(DatabaseTest, NewFileIsAtSchemaVersionFourInWriteAheadMode) {
-    EXPECT_EQ(selectNumber("PRAGMA user_version"), 4);
+TEST_F(DatabaseTest, NewFileIsAtTheCurrentSchemaVersionInWriteAheadMode) {
+    EXPECT_EQ(selectNumber("PRAGMA user_version"), Schema::VERSION);
     const std::string mode = database->read([](Connection& connection) {
         auto statement = connection.prepare("PRAGMA journal_mode");
         return statement.next() ? statement.columnText(0) : std::string();
@@ -29,8 +32,31 @@ TEST_F(DatabaseTest, OlderVersionIsMigratedWithoutLosingRecords) {
                "PRAGMA user_version = 2;");
     database.reset();
     database = Database::open(file);
-    EXPECT_EQ(selectNumber("PRAGMA user_version"), 4);
+    EXPECT_EQ(selectNumber("PRAGMA user_version"), Schema::VERSION);
     EXPECT_EQ(selectNumber("SELECT count(*) FROM HistoryEntry"), 1);
+}
+
+TEST_F(DatabaseTest, AVersionFourFileGetsTheDownloadValidatorsAndItsRecordsReadAsHavingNone) {
+    // The layout of version 4: no validators, and in its first builds no creation token.
+    editByHand("ALTER TABLE DownloadEntry DROP COLUMN etag;"
+               "ALTER TABLE DownloadEntry DROP COLUMN lastModified;"
+               "ALTER TABLE DownloadEntry DROP COLUMN creationToken;"
+               "INSERT INTO DownloadEntry (id, url, filename) VALUES (4, 'http://a.test/f.bin', 'f.bin');"
+               "PRAGMA user_version = 4;");
+    database.reset();
+    database = Database::open(file);
+    EXPECT_EQ(selectNumber("PRAGMA user_version"), Schema::VERSION);
+    DownloadEntryStore store(database);
+    auto entry = store.first(4);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->filename, "f.bin");
+    EXPECT_FALSE(entry->etag);
+    EXPECT_FALSE(entry->lastModified);
+    EXPECT_EQ(entry->creationToken, "");
+    entry->etag = "\"v2\"";
+    entry->lastModified = "Tue, 01 Dec 2026 10:00:00 GMT";
+    store.save(*entry);
+    EXPECT_EQ(store.first(4), entry);
 }
 
 TEST_F(DatabaseTest, SharedDatabaseLivesInApplicationSupport) {

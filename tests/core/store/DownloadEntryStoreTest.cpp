@@ -23,7 +23,8 @@ void PrintTo(const DownloadEntry& entry, std::ostream* out) {
          << entry.userAgent.value_or("(none)") << ", " << entry.savePath << ", " << entry.filename << ", chunks "
          << entry.chunks << ", background " << entry.backgroundOnly << ", status " << entry.statusInternal
          << ", length " << (entry.contentLength ? std::to_string(*entry.contentLength) : "(none)") << ", token "
-         << entry.creationToken << ", parts [";
+         << entry.creationToken << ", etag " << entry.etag.value_or("(none)") << ", modified "
+         << entry.lastModified.value_or("(none)") << ", parts [";
     for (const auto& part : entry.requests) {
         PrintTo(part, out);
     }
@@ -48,6 +49,8 @@ protected:
         entry.setStatus(DownloadStatus::paused);
         entry.contentLength = 3'000'000'000;
         entry.creationToken = makeUuidString();
+        entry.etag = "\"5f2b-" + std::to_string(id) + "\"";
+        entry.lastModified = "Sun, 06 Nov 1994 08:49:37 GMT";
         for (std::size_t index = 0; index < parts; ++index) {
             RequestEntry part;
             part.progress = 0.25F * static_cast<float>(index);
@@ -71,6 +74,7 @@ TEST_F(DownloadEntryStoreTest, RecordSurvivesAReopenWithEveryField) {
     second.referer.reset();
     second.contentLength.reset();
     second.backgroundOnly = false;
+    second.etag.reset();
     DownloadEntry third = download(7, 2); // fewer part records than parts
     third.requests.clear();
     third.userAgent = "Agent/1.0";

@@ -85,7 +85,7 @@ private slots:
     void init() {
         DownloadManager::installShared(DownloadManager::make());
         window = std::make_unique<MainTabViewController>();
-        screen = shell::installDownloadsTab(*window);
+        screen = shell::installDownloadsTab(*window, *DownloadManager::shared());
         window->setSelectedIndex(MainTabViewController::downloadsTab);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -1,0 +1,13 @@
+#include "core/browser/PopupBanner.h"
+
+namespace vorn {
+
+bool PopupBanner::request() {
+    if (m_showing) {
+        return false;
+    }
+    m_showing = true;
+    return true;
+}
+
+} // namespace vorn

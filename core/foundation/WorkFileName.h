@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace vorn {
+
+/// Whether `name` is one of the application's own work files, which nobody but the writer
+/// should see or touch: a file being written beside its destination (`temporarySibling`:
+/// ".NAME.partial-PID-N"), or an upload being received (".vorn-upload-HEX.part"). Any thread.
+[[nodiscard]] bool isWorkFileName(std::string_view name);
+
+} // namespace vorn

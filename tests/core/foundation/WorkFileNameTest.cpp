@@ -1,0 +1,33 @@
+#include "core/foundation/WorkFileName.h"
+
+#include "core/foundation/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorn {
+namespace {
+
+TEST(WorkFileNameTest, KnowsTheApplicationsOwnWorkFilesOnly) {
+    struct Case {
+        std::string name;
+        bool isWork;
+    };
+    const Case cases[] = {
+        {.name = temporarySibling("/d/movie.mp4").filename().string(), .isWork = true},
+        {.name = ".a.b-c.partial-12-3", .isWork = true},
+        {.name = ".vorn-upload-0123456789abcdef.part", .isWork = true},
+        {.name = ".vorn-upload-0123.part", .isWork = false},
+        {.name = ".notes.partial-x", .isWork = false},
+        {.name = "movie.partial-12-3", .isWork = false},
+        {.name = ".bashrc", .isWork = false},
+        {.name = ".partial-1-2", .isWork = false},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(isWorkFileName(item.name), item.isWork) << item.name;
+    }
+}
+
+} // namespace
+} // namespace vorn

@@ -1,0 +1,63 @@
+#include "core/net/TransferLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace vorn::net {
+namespace {
+
+// Threads keep posting while another stops the loop: every post that was accepted runs,
+// later posts are refused, and no wake reaches the multi handle after its cleanup (the
+// sanitizer builds catch that as a use after free or a data race).
+TEST(TransferLoopTest, PostsRacingAStopEitherRunOrAreRefused) {
+    for (int round = 0; round < 50; ++round) {
+        TransferLoop loop("net-test", 6);
+        std::atomic<int> accepted = 0;
+        std::atomic<int> ran = 0;
+        std::atomic<bool> go = false;
+        std::vector<std::thread> posters;
+        for (int i = 0; i < 4; ++i) {
+            posters.emplace_back([&] {
+                while (!go) {
+                    std::this_thread::yield();
+                }
+                while (loop.post([&] { ++ran; })) {
+                    ++accepted;
+                }
+            });
+        }
+        go = true;
+        while (accepted < 20) {
+            std::this_thread::yield();
+        }
+        loop.stop();
+        for (auto& poster : posters) {
+            poster.join();
+        }
+        EXPECT_EQ(ran.load(), accepted.load()) << "round " << round;
+        EXPECT_FALSE(loop.post([] {}));
+    }
+}
+
+// A loop stopped from work it runs ends without waiting for itself; posts made from the
+// same work after that are refused.
+TEST(TransferLoopTest, StopFromTheLoopThreadRefusesLaterPosts) {
+    TransferLoop loop("net-test", 6);
+    std::atomic<bool> refused = false;
+    std::atomic<bool> finished = false;
+    ASSERT_TRUE(loop.post([&] {
+        loop.stop();
+        refused = !loop.post([] {});
+        finished = true;
+    }));
+    while (!finished) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(refused);
+}
+
+} // namespace
+} // namespace vorn::net
