@@ -1,6 +1,5 @@
 #include "core/browser/BrowserTabPageLife.h"
 
-#include "core/app/AppDelegate.h"
 #include "core/browser/HostClasses.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/Queue.h"
@@ -107,7 +106,7 @@ void BrowserTabPageLife::updateAdBlocking(const Settings& settings, ContentRuleL
     }
     m_blockingAds = wanted;
     if (wanted && settings.boolean(SettingsKey::adRulesAvailable)) {
-        store.lookUpContentRuleList(AppDelegate::AD_RULES_IDENTIFIER,
+        store.lookUpContentRuleList(AD_RULES_IDENTIFIER,
                                     [weak = std::weak_ptr<BrowserTabPageLife*>(m_self), target](auto list, auto error) {
                                         Queue::main()->async([weak, target, list, error] {
                                             const auto self = weak.lock();

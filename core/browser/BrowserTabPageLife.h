@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/ContentRuleListStore.h"
+#include "core/services/ContentRuleListStore.h"
 #include "core/browser/HistoryEntry.h"
 #include "core/browser/PageUrl.h"
 #include "core/foundation/Relay.h"
@@ -45,6 +45,8 @@ public:
     static constexpr const char* DESKTOP_USER_AGENT = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) "
                                                       "AppleWebKit/605.1.15 (KHTML, like Gecko) Version/26.0 "
                                                       "Safari/605.1.15";
+    /// The rule list the launch compiles from the bundled ad rules.
+    static constexpr const char* AD_RULES_IDENTIFIER = "ad-rules";
     /// The console prefix of a failed look-up of the ad rules.
     static constexpr const char* AD_RULES_LOOKUP_FAILED = "Failed to load ad rules with error: ";
 

@@ -1,6 +1,6 @@
 #include "core/browser/BrowserTabPrompt.h"
 
-#include "core/downloads/SafeFileName.h"
+#include "core/foundation/SafeFileName.h"
 #include "core/foundation/Localized.h"
 #include "core/foundation/Url.h"
 

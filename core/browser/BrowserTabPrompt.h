@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Alert.h"
+#include "core/services/Alert.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "shell/browser/WebView.h"
 
-#include "core/app/Analytics.h"
+#include "core/services/Analytics.h"
 #include "core/browser/BrowserTabProbe.h"
 #include "core/browser/BrowserTabPrompt.h"
 #include "core/browser/ContentRuleSet.h"

@@ -3,7 +3,7 @@
 // What the browser tab's tests share: a fresh HOME, the engine mapping every host to
 // 127.0.0.1, a recording browser-screen host and helpers that wait on the page.
 
-#include "core/app/Analytics.h"
+#include "core/services/Analytics.h"
 #include "core/foundation/Queue.h"
 #include "core/foundation/Settings.h"
 #include "shell/app/AlertDialog.h"
