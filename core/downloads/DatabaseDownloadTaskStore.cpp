@@ -12,6 +12,14 @@ void DatabaseDownloadTaskStore::deleteEntry(std::int64_t id, const std::string& 
     m_entries.remove(id, creationToken);
 }
 
+void DatabaseDownloadTaskStore::saveAll(const std::vector<DownloadEntry>& entries) {
+    m_entries.saveAll(entries);
+}
+
+void DatabaseDownloadTaskStore::deleteEntries(const std::vector<std::pair<std::int64_t, std::string>>& records) {
+    (void)m_entries.removeAll(records);
+}
+
 std::vector<DownloadEntry> DatabaseDownloadTaskStore::loadAll() {
     return m_entries.all();
 }

@@ -18,6 +18,10 @@ public:
 
     void save(const DownloadEntry& entry) override;
     void deleteEntry(std::int64_t id, const std::string& creationToken) override;
+    /// In one transaction.
+    void saveAll(const std::vector<DownloadEntry>& entries) override;
+    /// In one transaction.
+    void deleteEntries(const std::vector<std::pair<std::int64_t, std::string>>& records) override;
     std::vector<DownloadEntry> loadAll() override;
     /// Marks the database file as excluded from backup.
     void restoreFinished() override;

@@ -149,6 +149,72 @@ std::int64_t deleteWithRequests(Connection& connection, const std::string& condi
     return connection.changes();
 }
 
+// Writes `entry` whole inside the write that `connection` belongs to (see `save`).
+void saveEntry(Connection& connection, const DownloadEntry& entry) {
+    auto find = connection.prepare(std::string("SELECT rowId FROM DownloadEntry WHERE ") + MATCHES_ID_AND_TOKEN +
+                                   " ORDER BY rowId LIMIT 1");
+    find.bind(1, entry.id).bind(2, entry.creationToken);
+    std::optional<std::int64_t> rowId;
+    if (find.next()) {
+        rowId = find.columnInt64(0);
+    }
+
+    if (rowId) {
+        auto update = connection.prepare("UPDATE DownloadEntry SET id = ?1, url = ?2, referer = ?3, userAgent = ?4, "
+                                         "savePath = ?5, filename = ?6, chunks = ?7, backgroundOnly = ?8, "
+                                         "statusInternal = ?9, contentLength = ?10, creationToken = ?11, etag = ?12, "
+                                         "lastModified = ?13 WHERE rowId = ?14");
+        bindEntry(update, entry);
+        update.bind(14, *rowId);
+        update.run();
+        connection.noteChange(RecordKind::downloadEntry, entry.id, RecordChange::updated);
+    } else {
+        auto insert = connection.prepare("INSERT INTO DownloadEntry (id, url, referer, userAgent, savePath, "
+                                         "filename, chunks, backgroundOnly, statusInternal, contentLength, "
+                                         "creationToken, etag, lastModified) "
+                                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+        bindEntry(insert, entry);
+        insert.run();
+        rowId = connection.lastInsertRowId();
+        connection.noteChange(RecordKind::downloadEntry, entry.id, RecordChange::inserted);
+    }
+
+    // Every other record of this id is stale: the download that had the id before,
+    // or a copy made by hand.
+    deleteWithRequests(connection, "id = ?1 AND rowId <> ?2",
+                       [&](Statement& statement) { statement.bind(1, entry.id).bind(2, *rowId); });
+
+    auto clear = connection.prepare("DELETE FROM RequestEntry WHERE downloadRowId = ?1");
+    clear.bind(1, *rowId);
+    clear.run();
+    auto insertRequest = connection.prepare(
+        "INSERT INTO RequestEntry (downloadRowId, position, progress, bytesWritten, bytesOnDisk, requestId, "
+        "subChunkIndex, sessionTypeInternal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    std::int64_t position = 0;
+    for (const RequestEntry& request : entry.requests) {
+        insertRequest.reset();
+        insertRequest.bind(1, *rowId)
+            .bind(2, position++)
+            .bind(3, static_cast<double>(request.progress))
+            .bind(4, request.bytesWritten)
+            .bind(5, request.bytesOnDisk)
+            .bind(6, request.requestId)
+            .bind(7, request.subChunkIndex)
+            .bind(8, request.sessionTypeInternal);
+        insertRequest.run();
+    }
+}
+
+bool removeEntry(Connection& connection, std::int64_t id, std::string_view creationToken) {
+    const bool removed = deleteWithRequests(connection, MATCHES_ID_AND_TOKEN, [&](Statement& statement) {
+                             statement.bind(1, id).bind(2, creationToken);
+                         }) > 0;
+    if (removed) {
+        connection.noteChange(RecordKind::downloadEntry, id, RecordChange::removed);
+    }
+    return removed;
+}
+
 } // namespace
 
 DownloadEntryStore::DownloadEntryStore(DatabasePtr database) : m_database(std::move(database)) {}
@@ -172,65 +238,50 @@ std::optional<DownloadEntry> DownloadEntryStore::first(std::int64_t id) const {
 }
 
 void DownloadEntryStore::save(const DownloadEntry& entry) const {
-    m_database->write(RecordKind::downloadEntry, [&entry](Connection& connection) {
-        auto find = connection.prepare(std::string("SELECT rowId FROM DownloadEntry WHERE ") + MATCHES_ID_AND_TOKEN +
-                                       " ORDER BY rowId LIMIT 1");
-        find.bind(1, entry.id).bind(2, entry.creationToken);
-        std::optional<std::int64_t> rowId;
-        if (find.next()) {
-            rowId = find.columnInt64(0);
-        }
+    m_database->write(RecordKind::downloadEntry, [&entry](Connection& connection) { saveEntry(connection, entry); });
+}
 
-        if (rowId) {
-            auto update =
-                connection.prepare("UPDATE DownloadEntry SET id = ?1, url = ?2, referer = ?3, userAgent = ?4, "
-                                   "savePath = ?5, filename = ?6, chunks = ?7, backgroundOnly = ?8, "
-                                   "statusInternal = ?9, contentLength = ?10, creationToken = ?11, etag = ?12, "
-                                   "lastModified = ?13 WHERE rowId = ?14");
-            bindEntry(update, entry);
-            update.bind(14, *rowId);
-            update.run();
-        } else {
-            auto insert = connection.prepare("INSERT INTO DownloadEntry (id, url, referer, userAgent, savePath, "
-                                             "filename, chunks, backgroundOnly, statusInternal, contentLength, "
-                                             "creationToken, etag, lastModified) "
-                                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
-            bindEntry(insert, entry);
-            insert.run();
-            rowId = connection.lastInsertRowId();
-        }
-
-        // Every other record of this id is stale: the download that had the id before,
-        // or a copy made by hand.
-        deleteWithRequests(connection, "id = ?1 AND rowId <> ?2",
-                           [&](Statement& statement) { statement.bind(1, entry.id).bind(2, *rowId); });
-
-        auto clear = connection.prepare("DELETE FROM RequestEntry WHERE downloadRowId = ?1");
-        clear.bind(1, *rowId);
-        clear.run();
-        auto insertRequest = connection.prepare(
-            "INSERT INTO RequestEntry (downloadRowId, position, progress, bytesWritten, bytesOnDisk, requestId, "
-            "subChunkIndex, sessionTypeInternal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-        std::int64_t position = 0;
-        for (const RequestEntry& request : entry.requests) {
-            insertRequest.reset();
-            insertRequest.bind(1, *rowId)
-                .bind(2, position++)
-                .bind(3, static_cast<double>(request.progress))
-                .bind(4, request.bytesWritten)
-                .bind(5, request.bytesOnDisk)
-                .bind(6, request.requestId)
-                .bind(7, request.subChunkIndex)
-                .bind(8, request.sessionTypeInternal);
-            insertRequest.run();
+void DownloadEntryStore::saveAll(const std::vector<DownloadEntry>& entries) const {
+    if (entries.empty()) {
+        return;
+    }
+    m_database->write(RecordKind::downloadEntry, [&entries](Connection& connection) {
+        for (const DownloadEntry& entry : entries) {
+            saveEntry(connection, entry);
         }
     });
 }
 
 bool DownloadEntryStore::remove(std::int64_t id, std::string_view creationToken) const {
     return m_database->write(RecordKind::downloadEntry, [id, creationToken](Connection& connection) {
-        return deleteWithRequests(connection, MATCHES_ID_AND_TOKEN,
-                                  [&](Statement& statement) { statement.bind(1, id).bind(2, creationToken); }) > 0;
+        return removeEntry(connection, id, creationToken);
+    });
+}
+
+std::size_t DownloadEntryStore::removeAll(const std::vector<std::pair<std::int64_t, std::string>>& records) const {
+    if (records.empty()) {
+        return 0;
+    }
+    return m_database->write(RecordKind::downloadEntry, [&records](Connection& connection) {
+        // Made once for all: preparing a statement costs more than running it.
+        auto requests = connection.prepare(std::string("DELETE FROM RequestEntry WHERE downloadRowId IN (SELECT "
+                                                       "rowId FROM DownloadEntry WHERE ") +
+                                           MATCHES_ID_AND_TOKEN + ")");
+        auto entries = connection.prepare(std::string("DELETE FROM DownloadEntry WHERE ") + MATCHES_ID_AND_TOKEN);
+        std::size_t removed = 0;
+        for (const auto& [id, token] : records) {
+            requests.reset();
+            requests.bind(1, id).bind(2, token);
+            requests.run();
+            entries.reset();
+            entries.bind(1, id).bind(2, token);
+            entries.run();
+            if (connection.changes() > 0) {
+                connection.noteChange(RecordKind::downloadEntry, id, RecordChange::removed);
+                ++removed;
+            }
+        }
+        return removed;
     });
 }
 
@@ -238,6 +289,18 @@ Observable<std::vector<DownloadEntry>> DownloadEntryStore::observeAllByIdDescend
     return observeQuery<std::vector<DownloadEntry>>(
         m_database, RecordKind::downloadEntry, std::move(queue),
         [](Connection& connection) { return selectAll(connection, "id DESC, rowId DESC"); });
+}
+
+Observable<QueryChanges<std::vector<std::int64_t>>> DownloadEntryStore::observeIdsByIdDescending(QueuePtr queue) const {
+    return observeQueryChanges<std::vector<std::int64_t>>(
+        m_database, RecordKind::downloadEntry, std::move(queue), [](Connection& connection) {
+            auto statement = connection.prepare("SELECT DISTINCT id FROM DownloadEntry ORDER BY id DESC");
+            std::vector<std::int64_t> ids;
+            while (statement.next()) {
+                ids.push_back(statement.integerOr(0, 0));
+            }
+            return ids;
+        });
 }
 
 } // namespace vorn

@@ -4,9 +4,12 @@
 #include "core/foundation/Observable.h"
 #include "core/foundation/Queue.h"
 #include "core/store/Database.h"
+#include "core/store/ObservedQuery.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -34,14 +37,24 @@ public:
     /// (a download that had the id before) and is removed with its parts. Observers of
     /// download records are told.
     void save(const DownloadEntry& entry) const;
+    /// Saves each of `entries` as `save` does, all in one transaction: observers are told
+    /// once. Nothing for none.
+    void saveAll(const std::vector<DownloadEntry>& entries) const;
 
     /// Removes the record with this id and token, with its part records, in one
     /// transaction. False when there is none; observers are then not told.
     bool remove(std::int64_t id, std::string_view creationToken) const;
+    /// Removes each record named by id and token as `remove` does, all in one
+    /// transaction: observers are told once. How many there were.
+    std::size_t removeAll(const std::vector<std::pair<std::int64_t, std::string>>& records) const;
 
     /// All records sorted by id, highest first, at once and after every change of a
     /// download record, on `queue` (see ObservedQuery.h).
     [[nodiscard]] Observable<std::vector<DownloadEntry>> observeAllByIdDescending(QueuePtr queue) const;
+    /// The ids of all records, highest first, once on `queue` after subscribing, then
+    /// which ids each committed change inserted, updated or removed (see
+    /// `observeQueryChanges`): what a list needs that shows live downloads by id.
+    [[nodiscard]] Observable<QueryChanges<std::vector<std::int64_t>>> observeIdsByIdDescending(QueuePtr queue) const;
 
     [[nodiscard]] const DatabasePtr& database() const { return m_database; }
 

@@ -128,12 +128,15 @@ const std::shared_ptr<net::URLSession>& DownloadManager::foregroundDownloadSessi
     return m_foregroundSession;
 }
 
-QueuePtr DownloadManager::saveQueue(std::int64_t id) {
-    auto& queue = m_saveQueues[id];
-    if (!queue) {
-        queue = Queue::makeSerial("com.quillmarsh.glimmerquill.download." + std::to_string(id));
+QueuePtr DownloadManager::saveQueue(std::int64_t) {
+    // One queue for every download: a deletion and a later save keep their order, a write
+    // of many records in one step is ordered after each one's earlier saves, and waiting
+    // for every save takes one marker, however many downloads there are. The writes meet
+    // on the database's one writer anyway.
+    if (!m_saveQueue) {
+        m_saveQueue = Queue::makeSerial("com.quillmarsh.glimmerquill.download.records");
     }
-    return queue;
+    return m_saveQueue;
 }
 
 void DownloadManager::restoreDownloads() {
@@ -323,6 +326,27 @@ std::int64_t DownloadManager::startDownload(const std::string& urlString, const 
     return id;
 }
 
+void DownloadManager::removeDownloads(const std::vector<std::int64_t>& ids) {
+    std::vector<std::pair<std::int64_t, std::string>> records;
+    records.reserve(ids.size());
+    for (const std::int64_t id : ids) {
+        const auto found = downloadTasks.find(id);
+        if (found == downloadTasks.end()) {
+            continue;
+        }
+        found->second->cancel(DownloadTask::RecordRemoval::byCaller);
+        records.emplace_back(id, found->second->creationToken);
+        downloadTasks.erase(found);
+    }
+    if (records.empty()) {
+        return;
+    }
+    Debug::log("Downloads removed: " + std::to_string(records.size()));
+    // After every save already queued, so that no save brings a record back.
+    saveQueue(0)->async(
+        [store = DownloadTaskStore::shared(), records = std::move(records)] { store->deleteEntries(records); });
+}
+
 void DownloadManager::removeDownload(std::int64_t id) {
     const auto found = downloadTasks.find(id);
     if (found == downloadTasks.end()) {
@@ -338,9 +362,17 @@ std::int64_t DownloadManager::nextDownloadId() const {
 }
 
 void DownloadManager::persistAll() {
+    std::vector<DownloadEntry> changed;
     for (const auto& [id, task] : downloadTasks) {
-        task->save();
+        if (auto entry = task->entryToSave()) {
+            changed.push_back(std::move(*entry));
+        }
     }
+    if (changed.empty()) {
+        return;
+    }
+    saveQueue(0)->async(
+        [store = DownloadTaskStore::shared(), changed = std::move(changed)] { store->saveAll(changed); });
 }
 
 void DownloadManager::prepareToQuit(std::chrono::milliseconds deadline, std::function<void()> done) {
@@ -391,20 +423,19 @@ void DownloadManager::prepareToQuit(std::chrono::milliseconds deadline, std::fun
     // merge queue. A merge goes to the merge queue by way of its download's record queue
     // (once its "finishing" is written), so a marker that takes the same way waits for
     // it, and the merge reports its end on the main queue before the marker does.
-    leaving->waiting = tasks.size() + m_saveQueues.size() + 1;
+    const QueuePtr records = saveQueue(0);
+    leaving->waiting = tasks.size() + 2;
     leaving->deadline = Timer::once(Queue::main(), deadline, save);
     for (const auto& task : tasks) {
         task->whenPausesSettled(settled);
     }
     const auto behindMerges = [settled] { fileMergeQueue()->async([settled] { Queue::main()->async(settled); }); };
-    for (const auto& [id, queue] : m_saveQueues) {
-        queue->async(behindMerges);
-    }
+    records->async(behindMerges);
     behindMerges();
 }
 
 void DownloadManager::whenSavesWritten(std::function<void()> done) {
-    auto remaining = std::make_shared<std::size_t>(m_saveQueues.size() + 1);
+    auto remaining = std::make_shared<std::size_t>(2);
     auto finished = std::make_shared<std::function<void()>>(std::move(done));
     auto one = [remaining, finished] {
         if (--*remaining == 0) {
@@ -412,22 +443,18 @@ void DownloadManager::whenSavesWritten(std::function<void()> done) {
         }
     };
     // Each queue is serial: its marker runs after every write queued before it.
-    for (const auto& [id, queue] : m_saveQueues) {
-        queue->async([one] { Queue::main()->async(one); });
-    }
+    saveQueue(0)->async([one] { Queue::main()->async(one); });
     Queue::main()->async(one);
 }
 
 void DownloadManager::waitUntilSavesWritten() {
-    std::vector<std::future<void>> markers;
-    for (const auto& [id, queue] : m_saveQueues) {
-        auto marker = std::make_shared<std::promise<void>>();
-        markers.push_back(marker->get_future());
-        queue->async([marker] { marker->set_value(); });
+    if (!m_saveQueue) {
+        return;
     }
-    for (auto& marker : markers) {
-        marker.wait();
-    }
+    auto marker = std::make_shared<std::promise<void>>();
+    auto written = marker->get_future();
+    m_saveQueue->async([marker] { marker->set_value(); });
+    written.wait();
 }
 
 void DownloadManager::movePart(DownloadRequest& part, DownloadRequestSessionType target) {

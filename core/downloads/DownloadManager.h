@@ -94,9 +94,13 @@ public:
                                const std::optional<std::string>& userAgent);
     /// Cancels the download `id` and takes it out of the registry; its file stays.
     void removeDownload(std::int64_t id);
+    /// Removes each of `ids` as `removeDownload` does, their records deleted in one step
+    /// (one transaction, one change for the list). Ids not in the registry are skipped.
+    void removeDownloads(const std::vector<std::int64_t>& ids);
     /// The largest id in the registry plus 1; 1 when it is empty.
     [[nodiscard]] std::int64_t nextDownloadId() const;
-    /// Saves every download.
+    /// Saves every download whose record changed since it was last written, all in one
+    /// step (one transaction).
     void persistAll();
     /// Leaving the process: pauses every running download so that what its parts
     /// received becomes pieces, waits for the pauses in flight and a merge in progress
@@ -134,7 +138,8 @@ public:
     [[nodiscard]] std::chrono::milliseconds requestTimeout() const { return m_configuration.requestTimeout; }
 
     /// The serial queue on which the records of download `id` are written; the same
-    /// queue for the same id, so that a deletion and a later save keep their order.
+    /// queue for the same id (one for all), so that a deletion and a later save keep their
+    /// order.
     [[nodiscard]] QueuePtr saveQueue(std::int64_t id);
 
     void didReceiveDownloadResponse(net::URLSession& session, net::URLSessionDownloadTask& task,
@@ -163,7 +168,7 @@ private:
     std::shared_ptr<net::URLSession> m_defaultSession;
     std::shared_ptr<net::URLSession> m_backgroundSession;
     std::shared_ptr<net::URLSession> m_foregroundSession;
-    std::map<std::int64_t, QueuePtr> m_saveQueues;
+    QueuePtr m_saveQueue;
 };
 
 } // namespace vorn

@@ -24,13 +24,59 @@ DownloadSectionModel makeSections(const std::vector<DownloadEntry>& records, con
     return section;
 }
 
-void clearAllCompleted(DownloadManager& manager) {
-    const auto snapshot = manager.downloadTasks;
-    for (const auto& [id, task] : snapshot) {
-        if (task && task->status.value() == DownloadStatus::completed) {
-            manager.removeDownload(id);
+DownloadSectionModel makeSectionsFromIds(const std::vector<std::int64_t>& ids, const DownloadManager& manager) {
+    DownloadSectionModel section;
+    section.items.reserve(ids.size());
+    for (const std::int64_t id : ids) {
+        if (const auto found = manager.downloadTasks.find(id); found != manager.downloadTasks.end() && found->second) {
+            section.items.push_back(found->second);
         }
     }
+    return section;
+}
+
+DownloadSectionModel applyRecordChanges(const DownloadSectionModel& shown, const RecordChanges& changes,
+                                        const DownloadManager& manager) {
+    // The changed ids, highest first, each with its live download or none.
+    std::vector<std::pair<std::int64_t, std::shared_ptr<DownloadTask>>> touched;
+    const auto& byKey = changes.byKey();
+    touched.reserve(byKey.size());
+    for (auto entry = byKey.rbegin(); entry != byKey.rend(); ++entry) {
+        std::shared_ptr<DownloadTask> task;
+        if (entry->second != RecordChange::removed) {
+            if (const auto found = manager.downloadTasks.find(entry->first); found != manager.downloadTasks.end()) {
+                task = found->second;
+            }
+        }
+        touched.emplace_back(entry->first, std::move(task));
+    }
+    // One merge of two lists ordered by id, highest first.
+    DownloadSectionModel next;
+    next.items.reserve(shown.items.size() + touched.size());
+    std::size_t row = 0;
+    for (const auto& [id, task] : touched) {
+        while (row < shown.items.size() && shown.items[row]->id > id) {
+            next.items.push_back(shown.items[row++]);
+        }
+        if (row < shown.items.size() && shown.items[row]->id == id) {
+            ++row; // replaced by what the change says, below
+        }
+        if (task) {
+            next.items.push_back(task);
+        }
+    }
+    next.items.insert(next.items.end(), shown.items.begin() + static_cast<std::ptrdiff_t>(row), shown.items.end());
+    return next;
+}
+
+void clearAllCompleted(DownloadManager& manager) {
+    std::vector<std::int64_t> completed;
+    for (const auto& [id, task] : manager.downloadTasks) {
+        if (task && task->status.value() == DownloadStatus::completed) {
+            completed.push_back(id);
+        }
+    }
+    manager.removeDownloads(completed);
 }
 
 } // namespace vorn

@@ -2,6 +2,9 @@
 
 #include "core/downloads/DownloadEntry.h"
 #include "core/downloads/DownloadListChanges.h"
+#include "core/store/RecordChanges.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <string>
@@ -29,9 +32,20 @@ struct DownloadSectionModel {
 [[nodiscard]] DownloadSectionModel makeSections(const std::vector<DownloadEntry>& records,
                                                 const DownloadManager& manager);
 
-/// Removes every completed download of `manager`'s registry as `removeDownload` does
-/// (the download is cancelled, which deletes its record; its file stays), over a
-/// snapshot taken first. Other downloads are untouched. Main queue.
+/// The same for the records' ids alone (highest first).
+[[nodiscard]] DownloadSectionModel makeSectionsFromIds(const std::vector<std::int64_t>& ids,
+                                                       const DownloadManager& manager);
+
+/// The section after `changes` to the download records, from `shown` (ordered by id,
+/// highest first) without reading the other records: a removed id leaves; an inserted
+/// or updated one is listed with its live download, in id order, or leaves when it has
+/// none; a download that took the id of another shows in its place. Main queue.
+[[nodiscard]] DownloadSectionModel applyRecordChanges(const DownloadSectionModel& shown, const RecordChanges& changes,
+                                                      const DownloadManager& manager);
+
+/// Removes every completed download of `manager`'s registry in one step
+/// (`removeDownloads`: each is cancelled, their records deleted in one transaction; their
+/// files stay). Other downloads are untouched. Main queue.
 void clearAllCompleted(DownloadManager& manager);
 
 } // namespace vorn

@@ -9,6 +9,7 @@
 #include "core/foundation/Settings.h"
 #include "core/foundation/Uuid.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace vorn {
@@ -36,9 +37,31 @@ bool isSafeSavePath(const std::string& savePath) {
     while (relative.starts_with('/')) {
         relative.remove_prefix(1);
     }
-    const fs::path file = (Paths::documents() / fs::path(relative)).lexically_normal();
+    const fs::path documents = Paths::documents();
+    const fs::path file = (documents / fs::path(relative)).lexically_normal();
     const std::string name = file.filename().string();
-    return !name.empty() && name != "." && name != ".." && isInsideFolder(Paths::documents(), file);
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    // A restore checks every record: the folder is resolved once, not once per record.
+    thread_local fs::path folder;
+    thread_local fs::path resolvedFolder;
+    if (folder != documents) {
+        std::error_code error;
+        resolvedFolder = fs::weakly_canonical(documents, error);
+        folder = error ? fs::path() : documents;
+        if (error) {
+            return false;
+        }
+    }
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(file, error);
+    if (error) {
+        return false;
+    }
+    const auto [folderEnd, fileAt] =
+        std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolved.begin(), resolved.end());
+    return folderEnd == resolvedFolder.end();
 }
 
 } // namespace
@@ -106,6 +129,8 @@ std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& e
         part.subIndex = record.subChunkIndex;
         part.sessionType = record.sessionType();
     }
+    // What the store holds: restoring writes nothing unless the download came back changed.
+    task->m_savedEntry = entry;
     task->observeStatus();
     return task;
 }
@@ -254,12 +279,25 @@ DownloadEntry DownloadTask::makeEntry() const {
     return entry;
 }
 
-void DownloadTask::save() {
+std::optional<DownloadEntry> DownloadTask::entryToSave() {
     if (m_cancelled) {
+        return std::nullopt;
+    }
+    DownloadEntry record = makeEntry();
+    if (m_savedEntry && *m_savedEntry == record) {
+        return std::nullopt;
+    }
+    m_savedEntry = record;
+    return record;
+}
+
+void DownloadTask::save() {
+    auto record = entryToSave();
+    if (!record) {
         return;
     }
     auto store = DownloadTaskStore::shared();
-    m_saveQueue->async([store, record = makeEntry()] { store->save(record); });
+    m_saveQueue->async([store, record = std::move(*record)] { store->save(record); });
 }
 
 void DownloadTask::observeStatus() {
@@ -507,13 +545,15 @@ void DownloadTask::changeUrl(const std::string& newUrl) {
     connect();
 }
 
-void DownloadTask::cancel() {
+void DownloadTask::cancel(RecordRemoval removal) {
     m_cancelled = true;
     m_disposeBag = DisposeBag();
     m_tempDisposeBag = DisposeBag();
-    auto store = DownloadTaskStore::shared();
-    // After every save already queued, so that no save brings the record back.
-    m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
+    if (removal == RecordRemoval::queued) {
+        auto store = DownloadTaskStore::shared();
+        // After every save already queued, so that no save brings the record back.
+        m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
+    }
     for (const auto& part : downloadRequests) {
         part->pause(false);
         part->detach();

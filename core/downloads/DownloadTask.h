@@ -33,6 +33,12 @@ namespace vorn {
 /// manager's merge queue from a snapshot.
 class DownloadTask : public std::enable_shared_from_this<DownloadTask> {
 public:
+    /// Who deletes the record of a cancelled download.
+    enum class RecordRemoval {
+        queued,   ///< the download, on its save queue after the saves already asked for
+        byCaller, ///< the caller, with others in one step (on the same save queue)
+    };
+
     struct Setup {
         std::int64_t id = 1;
         std::string url;
@@ -96,9 +102,14 @@ public:
     void setupRequests();
     /// The destination file.
     [[nodiscard]] std::filesystem::path fileURL() const;
-    /// Writes the record from a snapshot taken now, on the download's save queue;
-    /// nothing once the download is cancelled (its record is being deleted).
+    /// Writes the record from a snapshot taken now, on the download's save queue, when it
+    /// differs from the record saved last (or restored from); nothing once the download is
+    /// cancelled (its record is being deleted).
     void save();
+    /// The record to write when it differs from the one saved last, which it then becomes;
+    /// none when nothing changed or the download is cancelled. For callers that write the
+    /// records of many downloads in one step.
+    [[nodiscard]] std::optional<DownloadEntry> entryToSave();
     /// Sends the connect request (or saves a playlist link at once); nothing while not
     /// ready, finishing or completed. A merge that a relaunch cut off goes on from its
     /// work file instead, without asking the server anything.
@@ -121,8 +132,9 @@ public:
     /// Gives the download and its parts a new URL and connects; ignored while completed,
     /// connecting or finishing.
     void changeUrl(const std::string& newUrl);
-    /// Stops everything and deletes the record and the pieces; the destination stays.
-    void cancel();
+    /// Stops everything and deletes the record (see `RecordRemoval`) and the pieces; the
+    /// destination stays.
+    void cancel(RecordRemoval removal = RecordRemoval::queued);
 
     /// The first answer to a part's transfer: a ranged request answered by something
     /// else than the asked range, or a file that changed, is handled here.
@@ -188,6 +200,8 @@ private:
     int m_changesInARow = 0;
     // "Redownload" of a completed download: its merge replaces the file it made before.
     bool m_replacesOwnFile = false;
+    // The record as last written or read at restore: a save that would write the same is skipped.
+    std::optional<DownloadEntry> m_savedEntry;
 };
 
 } // namespace vorn

@@ -24,6 +24,18 @@ std::shared_ptr<DownloadTaskStore>& installedStore() {
 
 } // namespace
 
+void DownloadTaskStore::saveAll(const std::vector<DownloadEntry>& entries) {
+    for (const DownloadEntry& entry : entries) {
+        save(entry);
+    }
+}
+
+void DownloadTaskStore::deleteEntries(const std::vector<std::pair<std::int64_t, std::string>>& records) {
+    for (const auto& [id, token] : records) {
+        deleteEntry(id, token);
+    }
+}
+
 std::shared_ptr<DownloadTaskStore> DownloadTaskStore::shared() {
     std::lock_guard lock(storeMutex());
     return installedStore();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -22,6 +23,11 @@ public:
     /// Deletes the record of `id` made by the download `creationToken`; nothing when
     /// there is none.
     virtual void deleteEntry(std::int64_t id, const std::string& creationToken) = 0;
+    /// Writes each of `entries`, in one step where the store can (the default saves each).
+    virtual void saveAll(const std::vector<DownloadEntry>& entries);
+    /// Deletes each record named by id and creation token, in one step where the store can
+    /// (the default deletes each).
+    virtual void deleteEntries(const std::vector<std::pair<std::int64_t, std::string>>& records);
     /// Every stored record, in the store's order.
     virtual std::vector<DownloadEntry> loadAll() = 0;
     /// Called once the restore has read every record (the database file may now be

@@ -133,7 +133,8 @@
     TEXT(documents, "Documents", "Name of the default documents folder")                                               \
     TEXT(noTitle, "No title", "Default title of a new bookmark for a page without a title")                            \
     TEXT(popupBlocked, "Popup blocked", "Banner shown when the browser blocked a popup window")                        \
-    TEXT(nameCannotBeUsed, "This name cannot be used.", "Error dialog text: a typed file or folder name is refused")
+    TEXT(nameCannotBeUsed, "This name cannot be used.", "Error dialog text: a typed file or folder name is refused")   \
+    TEXT(downloadsTitle, "Downloads", "Title of the list of downloads")
 
 namespace vorn {
 

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -80,7 +83,43 @@ std::filesystem::path home() {
 }
 
 std::filesystem::path documents() {
-    return ensured(userFolder("XDG_DOCUMENTS_DIR", "Documents") / "Vorn");
+    // Every file of every download is found below this folder, so it is asked for very
+    // often: it is worked out again (reading user-dirs.dirs and creating the folder) only
+    // when what it depends on changed: the environment or that file.
+    struct Inputs {
+        std::string documentsVariable;
+        std::string home;
+        std::string configHome;
+        struct stat userDirs {};
+        bool hasUserDirs = false;
+
+        bool operator==(const Inputs& other) const {
+            return documentsVariable == other.documentsVariable && home == other.home &&
+                   configHome == other.configHome && hasUserDirs == other.hasUserDirs &&
+                   (!hasUserDirs ||
+                    (userDirs.st_ino == other.userDirs.st_ino && userDirs.st_dev == other.userDirs.st_dev &&
+                     userDirs.st_size == other.userDirs.st_size &&
+                     userDirs.st_mtim.tv_sec == other.userDirs.st_mtim.tv_sec &&
+                     userDirs.st_mtim.tv_nsec == other.userDirs.st_mtim.tv_nsec));
+        }
+    };
+    Inputs inputs;
+    inputs.documentsVariable = environment("XDG_DOCUMENTS_DIR");
+    inputs.home = environment("HOME");
+    inputs.configHome = environment("XDG_CONFIG_HOME");
+    const std::filesystem::path userDirs = xdgBase("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs";
+    inputs.hasUserDirs = ::stat(userDirs.c_str(), &inputs.userDirs) == 0;
+
+    static std::mutex mutex;
+    static std::optional<Inputs> known;
+    static std::filesystem::path resolved;
+    std::lock_guard lock(mutex);
+    if (known && *known == inputs) {
+        return resolved;
+    }
+    resolved = ensured(userFolder("XDG_DOCUMENTS_DIR", "Documents") / "Vorn");
+    known = inputs;
+    return resolved;
 }
 
 std::filesystem::path pictures() {

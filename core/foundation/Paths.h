@@ -13,7 +13,8 @@ namespace Paths {
 /// $HOME, or the password database's home folder when HOME is unset.
 std::filesystem::path home();
 /// The file manager's root: $XDG_DOCUMENTS_DIR/Vorn (the variable, else user-dirs.dirs,
-/// else ~/Documents).
+/// else ~/Documents). Worked out (and the folder created) again only when the variables
+/// it reads or user-dirs.dirs changed; otherwise the answer before.
 std::filesystem::path documents();
 /// The user's pictures folder, where photos are imported from: $XDG_PICTURES_DIR (the
 /// variable, else user-dirs.dirs, else ~/Pictures). Never created here.

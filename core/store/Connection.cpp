@@ -114,4 +114,10 @@ std::int64_t Connection::changes() const {
     return m_database.getChanges();
 }
 
+void Connection::noteChange(RecordKind kind, std::int64_t key, RecordChange change) {
+    if (m_changes) {
+        m_changes->edit(kind).note(key, change);
+    }
+}
+
 } // namespace vorn

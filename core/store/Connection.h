@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/RecordChanges.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -80,7 +82,9 @@ private:
 /// case folding), else 0; an empty `part` occurs everywhere, a NULL operand nowhere.
 class Connection {
 public:
-    explicit Connection(SQLite::Database& database) : m_database(database) {}
+    /// `changes` collects what a write says it changed (none outside a write).
+    explicit Connection(SQLite::Database& database, ChangeSet* changes = nullptr)
+        : m_database(database), m_changes(changes) {}
 
     /// Prepares one statement; bind its values, then `next` or `run` it.
     [[nodiscard]] Statement prepare(std::string_view sql);
@@ -92,8 +96,14 @@ public:
     /// The number of rows changed by the last INSERT, UPDATE or DELETE.
     [[nodiscard]] std::int64_t changes() const;
 
+    /// Tells the observers of `kind` what this write did to the record `key`, once the
+    /// write has committed (see ObservedQuery.h). A write of a kind that notes nothing
+    /// makes its observers read everything again. Nothing outside a write.
+    void noteChange(RecordKind kind, std::int64_t key, RecordChange change);
+
 private:
     SQLite::Database& m_database;
+    ChangeSet* m_changes;
 };
 
 } // namespace vorn

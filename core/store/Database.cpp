@@ -221,6 +221,7 @@ struct Database::State {
     std::unique_ptr<SQLite::Database> writerConnection;
     bool inTransaction = false;
     RecordKinds transactionKinds;
+    ChangeSet transactionChanges;
 
     std::mutex jobsMutex;
     std::condition_variable jobsReady;
@@ -231,7 +232,7 @@ struct Database::State {
 
     struct Listener {
         RecordKinds kinds;
-        std::function<void(RecordKinds)> callback;
+        std::function<void(RecordKinds, const ChangeSet&)> callback;
     };
     std::mutex listenersMutex;
     std::map<std::uint64_t, std::shared_ptr<Listener>> listeners;
@@ -265,7 +266,8 @@ struct Database::State {
     void runTransaction(RecordKinds kinds, const std::function<void(Connection&)>& change) {
         bool changed = false;
         guarded(file, [&] {
-            Connection connection(*writerConnection);
+            transactionChanges.clear();
+            Connection connection(*writerConnection, &transactionChanges);
             const sqlite3_int64 before = sqlite3_total_changes64(writerConnection->getHandle());
             connection.execute("BEGIN IMMEDIATE");
             inTransaction = true;
@@ -284,11 +286,18 @@ struct Database::State {
             changed = sqlite3_total_changes64(writerConnection->getHandle()) != before;
         });
         if (changed) {
-            notify(transactionKinds);
+            // A kind the write named but noted nothing of: its observers read it all again.
+            for (std::uint32_t bit = 0; bit < 32; ++bit) {
+                const auto kind = static_cast<RecordKind>(1U << bit);
+                if (transactionKinds.contains(kind) && transactionChanges.of(kind).empty()) {
+                    transactionChanges.edit(kind).markEverything();
+                }
+            }
+            notify(transactionKinds, transactionChanges);
         }
     }
 
-    void notify(RecordKinds kinds) {
+    void notify(RecordKinds kinds, const ChangeSet& changes) {
         std::vector<std::shared_ptr<Listener>> targets;
         {
             std::lock_guard lock(listenersMutex);
@@ -299,7 +308,7 @@ struct Database::State {
             }
         }
         for (const auto& listener : targets) {
-            listener->callback(kinds);
+            listener->callback(kinds, changes);
         }
     }
 
@@ -413,7 +422,7 @@ void Database::writeErased(RecordKinds kinds, const std::function<void(Connectio
     if (std::this_thread::get_id() == state.writerId) {
         if (state.inTransaction) {
             state.transactionKinds |= kinds;
-            Connection connection(*state.writerConnection);
+            Connection connection(*state.writerConnection, &state.transactionChanges);
             guarded(state.file, [&] { change(connection); });
         } else {
             state.runTransaction(kinds, change);
@@ -434,6 +443,11 @@ void Database::writeErased(RecordKinds kinds, const std::function<void(Connectio
 }
 
 Disposable Database::addChangeListener(RecordKinds kinds, std::function<void(RecordKinds)> listener) {
+    return addChangeListener(
+        kinds, [listener = std::move(listener)](RecordKinds named, const ChangeSet&) { listener(named); });
+}
+
+Disposable Database::addChangeListener(RecordKinds kinds, std::function<void(RecordKinds, const ChangeSet&)> listener) {
     auto entry = std::make_shared<State::Listener>(State::Listener{kinds, std::move(listener)});
     std::uint64_t id = 0;
     {

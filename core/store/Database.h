@@ -69,6 +69,9 @@ public:
     /// work elsewhere). The Disposable removes it. See ObservedQuery.h for the form that
     /// lists use.
     Disposable addChangeListener(RecordKinds kinds, std::function<void(RecordKinds)> listener);
+    /// The same, told also what the write changed (see `Connection::noteChange`): one call
+    /// per committed write, however many records it changed.
+    Disposable addChangeListener(RecordKinds kinds, std::function<void(RecordKinds, const ChangeSet&)> listener);
 
     /// Marks the file as excluded from backups (failure ignored). The download restore
     /// calls it once it has read the stored downloads.

@@ -1,5 +1,6 @@
 #include "shell/app/AlertDialog.h"
 
+#include "shell/common/ActionTitle.h"
 #include "shell/app/Theme.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ void AlertDialog::build() {
     }
     for (int index = 0; index < static_cast<int>(m_alert.actions.size()); ++index) {
         const auto& action = m_alert.actions[static_cast<std::size_t>(index)];
-        auto* button = new QPushButton(text(action.title));
+        auto* button = new QPushButton(actionTitle(action.title));
         button->setAutoDefault(false);
         button->setDefault(index == defaultIndex);
         button->setMinimumWidth(sideBySide ? 120 : 260);

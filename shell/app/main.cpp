@@ -10,9 +10,11 @@
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
 #include "shell/app/QtMainQueue.h"
+#include "shell/app/QtProgressOverlay.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
 #include "shell/downloads/DownloadsTab.h"
+#include "shell/files/FileDropImport.h"
 
 #include "BuildConfig.h"
 
@@ -91,10 +93,14 @@ int main(int argc, char* argv[]) {
     vorn::Queue::installMain(std::make_shared<vorn::shell::QtMainQueue>());
     vorn::shell::Theme::apply(application);
     vorn::AlertPresenter::install(std::make_shared<vorn::shell::QtAlertPresenter>());
+    vorn::ProgressOverlay::install(std::make_shared<vorn::shell::QtProgressOverlay>());
 
     vorn::Engine engine;
     auto delegate = vorn::AppDelegate::create(applicationServices(engine));
     delegate->launch();
+    // Files dropped from other applications onto a file manager screen are imported.
+    vorn::shell::FileDropImport fileDrops(vorn::Analytics::shared());
+    application.installEventFilter(&fileDrops);
 
     vorn::shell::MainTabViewController window;
     vorn::shell::installDownloadsTab(window, engine.downloadManager());
@@ -131,6 +137,7 @@ int main(int argc, char* argv[]) {
     // queued when the deadline ended the loop are not dropped.
     engine.shutDown();
     vorn::AlertPresenter::install(nullptr);
+    vorn::ProgressOverlay::install(nullptr);
     vorn::Queue::shutdown();
     return status;
 }

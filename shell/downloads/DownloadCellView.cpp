@@ -5,15 +5,8 @@
 #include "core/foundation/Settings.h"
 #include "core/foundation/Throttle.h"
 #include "core/net/NetworkPath.h"
-#include "shell/app/Icons.h"
 #include "shell/app/Theme.h"
-#include "shell/downloads/MultiProgressBar.h"
-
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPointer>
-#include <QToolButton>
+#include "shell/common/Bind.h"
 
 #include <chrono>
 #include <tuple>
@@ -23,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// Speed and sizes reach the labels at most this often.
+/// Speed and sizes reach the texts at most this often.
 constexpr auto SPEED_TEXT_INTERVAL = 1000ms;
 
 // The same question the transfers' Wi-Fi-only gate asks, so that the row says "Waiting
@@ -37,88 +30,17 @@ std::function<bool()>& wifiAddressCheck() {
     return check;
 }
 
-QLabel* makeLabel(const char* name, int pointSize, bool bold, bool secondary) {
-    auto* label = new QLabel;
-    label->setObjectName(QLatin1String(name));
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor(0x8e, 0x8e, 0x93));
-        label->setPalette(palette);
-    }
-    return label;
-}
-
-QString text(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
 } // namespace
 
-DownloadCellView::DownloadCellView(QWidget* parent)
-    : QWidget(parent), m_fileName(makeLabel("fileName", 12, true, false)),
-      m_statusLabel(makeLabel("statusLabel", 10, false, true)),
-      m_progressLabel(makeLabel("progressLabel", 10, false, true)),
-      m_partsLabel(makeLabel("partsLabel", 10, false, true)), m_connectionIcon(new QLabel),
-      m_controlButton(new QToolButton), m_progressBar(new MultiProgressBar) {
-    setObjectName(QStringLiteral("downloadCell"));
-    setFixedHeight(ROW_HEIGHT);
-    setAttribute(Qt::WA_TranslucentBackground); // the list paints the selection beneath
-
-    m_fileName->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_fileName->setMinimumWidth(1);
-    m_statusLabel->setMinimumWidth(1);
-    m_progressLabel->setMinimumWidth(1);
-    m_partsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_connectionIcon->setObjectName(QStringLiteral("connectionIcon"));
-    m_connectionIcon->setPixmap(Icons::tinted("bolt.horizontal", QColor(0x8e, 0x8e, 0x93)).pixmap(14, 14));
-
-    m_controlButton->setObjectName(QStringLiteral("controlButton"));
-    m_controlButton->setAutoRaise(true);
-    m_controlButton->setIconSize(QSize(30, 30));
-    m_controlButton->setFixedSize(40, 40);
-    m_controlButton->setFocusPolicy(Qt::NoFocus);
-    connect(m_controlButton, &QToolButton::clicked, this, &DownloadCellView::toggleDownload);
-
-    m_progressBar->setFixedHeight(4);
-    m_progressBar->emptyColor = QColor(0x48, 0x48, 0x4a);
-    m_progressBar->fillColorLeft = Theme::systemOrange();
-    m_progressBar->fillColorRight = QColor(0xff, 0xd6, 0x0a);
-
-    auto* parts = new QHBoxLayout;
-    parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(4);
-    parts->addWidget(m_connectionIcon);
-    parts->addWidget(m_partsLabel);
-
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 10, 12, 10);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(6);
-    grid->addWidget(m_fileName, 0, 0, 1, 2);
-    grid->addWidget(m_statusLabel, 1, 0);
-    grid->addWidget(m_progressLabel, 1, 0);
-    grid->addLayout(parts, 1, 1, Qt::AlignRight);
-    grid->addWidget(m_progressBar, 2, 0, 1, 2);
-    grid->addWidget(m_controlButton, 0, 2, 3, 1, Qt::AlignVCenter);
-    grid->setColumnStretch(0, 1);
-
+DownloadCellView::DownloadCellView(QObject* parent) : QObject(parent) {
+    m_progressBar.emptyColor = QColor(0x48, 0x48, 0x4a);
+    m_progressBar.fillColorLeft = Theme::systemOrange();
+    m_progressBar.fillColorRight = QColor(0xff, 0xd6, 0x0a);
     // Made without a task: nothing shows until `configure`.
-    for (QWidget* widget : {static_cast<QWidget*>(m_statusLabel), static_cast<QWidget*>(m_progressLabel),
-                            static_cast<QWidget*>(m_partsLabel), static_cast<QWidget*>(m_connectionIcon),
-                            static_cast<QWidget*>(m_controlButton), static_cast<QWidget*>(m_progressBar)}) {
-        widget->hide();
-    }
+    m_state.statusLabelHidden = true;
 }
 
 DownloadCellView::~DownloadCellView() = default;
-
-QSize DownloadCellView::sizeHint() const {
-    return {QWidget::sizeHint().width(), ROW_HEIGHT};
-}
 
 void DownloadCellView::setWifiAddressCheck(std::function<bool()> check) {
     wifiAddressCheck() = check ? std::move(check) : unmeteredNetworkIsUp;
@@ -128,47 +50,48 @@ void DownloadCellView::configure(std::shared_ptr<DownloadTask> task) {
     m_task = std::move(task);
     m_disposeBag = DisposeBag();
 
-    m_progressBar->immediateUpdate = true;
-    m_progressBar->setProgress({0.0F});
+    m_progressBar.immediateUpdate = true;
+    m_progressBar.setProgress({0.0F});
     if (!m_task) {
+        m_fileName.clear();
+        m_state = DownloadRowState{};
+        m_state.statusLabelHidden = true;
+        emit changed();
         return;
     }
+    // A row that scrolls into view is painted at once with what its download shows now;
+    // the subscriptions below then keep it current.
+    showFileName(m_task->fileName.value());
+    updateTexts(m_task->status.value(), m_task->contentLength.value(), m_task->finishProgress.value(),
+                m_task->chunks.value(), m_task->bytesPerSecond.value(), m_task->bytesWritten.value());
+    updateProgressBar(m_task->progress.value());
+    m_progressBar.immediateUpdate = true;
+
+    bindTo(m_task->fileName, this, &DownloadCellView::showFileName).disposed(m_disposeBag);
 
     const QueuePtr& main = Queue::main();
-    QPointer<DownloadCellView> self(this);
-    m_task->fileName.asObservable()
-        .observeOn(main)
-        .subscribe([self](const std::string& name) {
-            if (self) {
-                self->m_fileName->setText(text(name));
-            }
-        })
-        .disposed(m_disposeBag);
-
     auto speedAndSizes =
         throttle(combineLatest(m_task->bytesPerSecond.asObservable(), m_task->bytesWritten.asObservable()),
                  SPEED_TEXT_INTERVAL, main);
-    combineLatest(m_task->status.asObservable(), m_task->contentLength.asObservable(),
-                  m_task->finishProgress.asObservable(), m_task->chunks.asObservable(), speedAndSizes)
-        .observeOn(main)
-        .subscribe([self](const auto& values) {
-            if (!self) {
-                return;
-            }
-            const auto& [status, contentLength, finishProgress, chunks, pair] = values;
-            const auto& [speed, written] = pair;
-            self->updateTexts(status, contentLength, finishProgress, chunks, speed, written);
-        })
+    bindTo(combineLatest(m_task->status.asObservable(), m_task->contentLength.asObservable(),
+                         m_task->finishProgress.asObservable(), m_task->chunks.asObservable(), speedAndSizes),
+           this,
+           [](DownloadCellView* cell, const auto& values) {
+               const auto& [status, contentLength, finishProgress, chunks, pair] = values;
+               const auto& [speed, written] = pair;
+               cell->updateTexts(status, contentLength, finishProgress, chunks, speed, written);
+           })
         .disposed(m_disposeBag);
 
-    m_task->progress.asObservable()
-        .observeOn(main)
-        .subscribe([self](const std::vector<float>& fractions) {
-            if (self) {
-                self->updateProgressBar(fractions);
-            }
-        })
-        .disposed(m_disposeBag);
+    bindTo(m_task->progress, this, &DownloadCellView::updateProgressBar).disposed(m_disposeBag);
+}
+
+void DownloadCellView::showFileName(const std::string& name) {
+    const QString text = QString::fromStdString(name);
+    if (text != m_fileName) {
+        m_fileName = text;
+        emit changed();
+    }
 }
 
 void DownloadCellView::updateTexts(DownloadStatus status, std::optional<std::int64_t> contentLength,
@@ -185,46 +108,26 @@ void DownloadCellView::updateTexts(DownloadStatus status, std::optional<std::int
     // The address is looked up only when it can matter.
     input.hasWifiAddress =
         !(speed == 0 && input.downloadOverWifi && status == DownloadStatus::active) || wifiAddressCheck()();
-    const DownloadRowState state = makeDownloadRowState(input);
-
-    m_progressBar->setVisible(!state.progressBarHidden);
-    m_statusLabel->setVisible(!state.statusLabelHidden);
-    m_progressLabel->setVisible(!state.activeDetailsHidden);
-    m_partsLabel->setVisible(!state.activeDetailsHidden);
-    m_connectionIcon->setVisible(!state.activeDetailsHidden);
-    m_partsLabel->setText(text(state.partsText));
-    if (!state.statusLabelHidden) {
-        m_statusLabel->setText(text(state.statusText));
+    DownloadRowState state = makeDownloadRowState(input);
+    if (state != m_state) {
+        m_state = std::move(state);
+        emit changed();
     }
-    if (!state.activeDetailsHidden) {
-        m_progressLabel->setText(text(state.progressText));
-    }
-
-    m_buttonState = state.buttonState;
-    switch (state.buttonState) {
-    case ButtonState::pause:
-        m_controlButton->setIcon(Icons::tinted("PauseDownload", Theme::systemOrange()));
-        break;
-    case ButtonState::play:
-        m_controlButton->setIcon(Icons::tinted("PlayDownload", Theme::systemOrange()));
-        break;
-    case ButtonState::none:
-        break;
-    }
-    const bool shown = state.buttonState != ButtonState::none;
-    m_controlButton->setVisible(shown);
-    m_controlButton->setEnabled(shown);
 }
 
 void DownloadCellView::updateProgressBar(const std::vector<float>& fractions) {
-    m_progressBar->setProgress(fractions);
+    if (fractions == m_progressBar.progress() && !m_progressBar.immediateUpdate) {
+        return;
+    }
+    m_progressBar.setProgress(fractions);
+    emit changed();
 }
 
 void DownloadCellView::toggleDownload() {
     if (!m_task) {
         return;
     }
-    switch (m_buttonState) {
+    switch (m_state.buttonState) {
     case ButtonState::none:
         break;
     case ButtonState::pause:

@@ -3,8 +3,11 @@
 #include "core/downloads/DownloadRowState.h"
 #include "core/downloads/DownloadStatus.h"
 #include "core/foundation/Disposable.h"
+#include "shell/downloads/MultiProgressBar.h"
 
-#include <QWidget>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -12,36 +15,35 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
-class QToolButton;
-
 namespace vorn {
 class DownloadTask;
 }
 
 namespace vorn::shell {
 
-class MultiProgressBar;
-
-/// One row of the downloads list, 83 pixels high: the file name, the status word or the
-/// speed and size line, the number of parts with the connection icon, the pause/resume
-/// button and the segmented progress bar. Once given a task it follows the task's relays
-/// by itself (the list never rebuilds it); speed and sizes reach it at most once a
-/// second. Giving it another task ends the subscriptions to the one before. GUI thread.
-class DownloadCellView : public QWidget {
+/// What one row of the downloads list shows, kept up to date from its download: the
+/// file name, the status word or the speed and size line, the number of parts, the
+/// pause/resume button and the segmented progress bar. The list paints it (see
+/// DownloadRowDelegate) and keeps cells only for the rows on screen, reusing them as the
+/// rows scroll by, so rows off screen cost nothing. Once given a task a cell follows the
+/// task's relays by itself; speed and sizes reach it at most once a second. Giving it
+/// another task ends the subscriptions to the one before. `changed` tells the list to
+/// paint the row again. GUI thread.
+class DownloadCellView : public QObject {
     Q_OBJECT
 
 public:
     using ButtonState = DownloadButtonState;
     static constexpr int ROW_HEIGHT = 83;
 
-    explicit DownloadCellView(QWidget* parent = nullptr);
+    explicit DownloadCellView(QObject* parent = nullptr);
     ~DownloadCellView() override;
 
-    /// Shows `task`: resets the bar to one empty segment drawn without animation, then
-    /// binds the labels and the bar to the task's relays.
+    /// Shows `task`: resets the bar to one empty segment drawn without animation, shows
+    /// the task's current values at once, then binds the texts and the bar to the task's
+    /// relays.
     virtual void configure(std::shared_ptr<DownloadTask> task);
-    /// Sets the labels, their visibility and the button.
+    /// Sets the texts, what shows and the button.
     void updateTexts(DownloadStatus status, std::optional<std::int64_t> contentLength, float finishProgress, int chunks,
                      std::int64_t speed, const std::vector<std::int64_t>& bytesWritten);
     /// Gives the fractions to the bar.
@@ -51,30 +53,30 @@ public:
     virtual void toggleDownload();
 
     [[nodiscard]] const std::shared_ptr<DownloadTask>& task() const { return m_task; }
-    [[nodiscard]] ButtonState buttonState() const { return m_buttonState; }
-    [[nodiscard]] QLabel* fileName() const { return m_fileName; }
-    [[nodiscard]] QLabel* statusLabel() const { return m_statusLabel; }
-    [[nodiscard]] QLabel* progressLabel() const { return m_progressLabel; }
-    [[nodiscard]] QLabel* partsLabel() const { return m_partsLabel; }
-    [[nodiscard]] QLabel* connectionIcon() const { return m_connectionIcon; }
-    [[nodiscard]] QToolButton* controlButton() const { return m_controlButton; }
-    [[nodiscard]] MultiProgressBar* progressBar() const { return m_progressBar; }
+    [[nodiscard]] ButtonState buttonState() const { return m_state.buttonState; }
+    /// The texts and what shows (texts of hidden parts are empty).
+    [[nodiscard]] const DownloadRowState& state() const { return m_state; }
+    [[nodiscard]] const QString& fileName() const { return m_fileName; }
+    [[nodiscard]] MultiProgressBar& progressBar() { return m_progressBar; }
+    [[nodiscard]] const MultiProgressBar& progressBar() const { return m_progressBar; }
+
+    /// The row this cell shows now (kept in place by the model as rows come and go).
+    QPersistentModelIndex row;
 
     /// Whether the device is on a network the Wi-Fi-only downloads may use (for "Waiting
     /// for Wi-Fi"). By default the transfers' own gate answers: an unmetered link is up.
     static void setWifiAddressCheck(std::function<bool()> check);
 
-    [[nodiscard]] QSize sizeHint() const override;
+signals:
+    /// Something shown changed: the row is to be painted again.
+    void changed();
 
 private:
-    QLabel* m_fileName;
-    QLabel* m_statusLabel;
-    QLabel* m_progressLabel;
-    QLabel* m_partsLabel;
-    QLabel* m_connectionIcon;
-    QToolButton* m_controlButton;
-    MultiProgressBar* m_progressBar;
-    ButtonState m_buttonState = ButtonState::none;
+    void showFileName(const std::string& name);
+
+    QString m_fileName;
+    DownloadRowState m_state;
+    MultiProgressBar m_progressBar;
     std::shared_ptr<DownloadTask> m_task;
     DisposeBag m_disposeBag;
 };

@@ -14,8 +14,9 @@ class DownloadTask;
 namespace vorn::shell {
 
 /// The rows of the downloads list: one per live download, told apart by the download's
-/// id. A new section only inserts and removes rows; a row that stays is never reset,
-/// since it updates itself from its download. GUI thread.
+/// id. A new section only inserts and removes rows, each run of neighbouring rows in one
+/// step, and many scattered ones as one change of the layout; a row that stays is never
+/// reset, since it updates itself from its download. GUI thread.
 class DownloadsListModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -27,6 +28,8 @@ public:
 
     /// Turns the rows shown into `section`'s rows.
     void apply(const DownloadSectionModel& section);
+    /// The rows shown, as a section.
+    [[nodiscard]] const DownloadSectionModel& section() const { return m_section; }
     /// The download of `row`, or none outside the rows.
     [[nodiscard]] std::shared_ptr<DownloadTask> taskAt(int row) const;
 
@@ -38,7 +41,11 @@ signals:
     void taskReplaced(int row);
 
 private:
-    std::vector<std::shared_ptr<DownloadTask>> m_rows;
+    void removeRows(const std::vector<std::size_t>& highestFirst);
+    void insertRows(const std::vector<std::size_t>& lowestFirst, const DownloadSectionModel& next);
+    void relayout(const DownloadSectionModel& next, const DownloadListChanges& changes);
+
+    DownloadSectionModel m_section;
 };
 
 } // namespace vorn::shell

@@ -13,7 +13,9 @@
 #include "shell/app/Icons.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/Theme.h"
+#include "shell/common/ActionTitle.h"
 #include "shell/downloads/DownloadCellView.h"
+#include "shell/downloads/DownloadRowDelegate.h"
 #include "shell/downloads/DownloadsListModel.h"
 
 #include <QClipboard>
@@ -23,40 +25,30 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vorn::shell {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // As long as a table's row fade takes.
-constexpr int FADE_MS = 250;
+constexpr auto FADE = std::chrono::milliseconds(250);
+constexpr int FADE_MS = static_cast<int>(FADE.count());
+// About one frame: how often fading rows and sliding bars are painted again.
+constexpr int FRAME_MS = 16;
 
 QString text(const std::string& value) {
     return QString::fromStdString(value);
-}
-
-// `widget` goes from transparent to opaque (or back); `done` runs at the end.
-void fade(QWidget* widget, bool in, std::function<void()> done = {}) {
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(in ? 0.0 : 1.0);
-    widget->setGraphicsEffect(effect);
-    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
-    animation->setDuration(FADE_MS);
-    animation->setStartValue(in ? 0.0 : 1.0);
-    animation->setEndValue(in ? 1.0 : 0.0);
-    QObject::connect(animation, &QPropertyAnimation::finished, widget, [widget, in, done = std::move(done)] {
-        if (in) {
-            widget->setGraphicsEffect(nullptr); // a row at rest paints without an effect
-        }
-        if (done) {
-            done();
-        }
-    });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QIcon actionIcon(DownloadRowAction action) {
@@ -67,9 +59,13 @@ QIcon actionIcon(DownloadRowAction action) {
 } // namespace
 
 DownloadsViewController::DownloadsViewController(QWidget* parent)
-    : QWidget(parent), m_tableView(new QListView), m_model(new DownloadsListModel(this)), m_addButton(new QToolButton),
-      m_moreButton(new QToolButton) {
+    : QWidget(parent), m_tableView(new QListView), m_model(new DownloadsListModel(this)),
+      m_delegate(new DownloadRowDelegate([this](const QModelIndex& index) { return cellFor(index); },
+                                         [this](const QModelIndex& index) { return opacityFor(index); }, this)),
+      m_addButton(new QToolButton), m_moreButton(new QToolButton), m_animation(new QTimer(this)) {
     setObjectName(QStringLiteral("downloadsViewController"));
+    m_animation->setInterval(FRAME_MS);
+    connect(m_animation, &QTimer::timeout, this, [this] { animate(); });
     bindList();
 }
 
@@ -77,7 +73,8 @@ DownloadsViewController::~DownloadsViewController() = default;
 
 void DownloadsViewController::bindList() {
     // The bar: the title, Add Download, and "More" with its menu (a tap opens it).
-    auto* title = new QLabel(QStringLiteral("Downloads"));
+    auto* title = new QLabel(text(Localized::downloadsTitle()));
+    title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPointSize(15);
     titleFont.setBold(true);
@@ -97,8 +94,8 @@ void DownloadsViewController::bindList() {
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
     m_moreButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* moreMenu = new QMenu(m_moreButton);
-    QAction* clearAll =
-        moreMenu->addAction(Icons::tinted("trash", Theme::destructiveRed()), text(Localized::clearAllCompleted()));
+    QAction* clearAll = moreMenu->addAction(Icons::tinted("trash", Theme::destructiveRed()),
+                                            actionTitle(Localized::clearAllCompleted()));
     clearAll->setObjectName(QStringLiteral("clearAllCompleted"));
     connect(clearAll, &QAction::triggered, this, [this] { clearAllCompleted(); });
     m_moreButton->setMenu(moreMenu);
@@ -113,6 +110,7 @@ void DownloadsViewController::bindList() {
     // The table: no space above the first row or below the last.
     m_tableView->setObjectName(QStringLiteral("tableView"));
     m_tableView->setModel(m_model);
+    m_tableView->setItemDelegate(m_delegate);
     m_tableView->setUniformItemSizes(true);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -125,6 +123,7 @@ void DownloadsViewController::bindList() {
     palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x3a, 0x3a, 0x3c));
     m_tableView->setPalette(palette);
     m_tableView->installEventFilter(this);
+    m_tableView->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,18 +133,17 @@ void DownloadsViewController::bindList() {
 
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
-    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) { rowsAboutToBeRemoved(first, last); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_model->rowCount() > 0) {
-            rowsInserted(0, m_model->rowCount() - 1);
-        }
-    });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { rowsAboutToGo(); });
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { rowsAboutToGo(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { scheduleCellRelease(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { scheduleCellRelease(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { scheduleCellRelease(); });
     connect(m_model, &DownloadsListModel::taskReplaced, this, [this](int row) {
         if (auto* cell = cellAt(row)) {
             cell->configure(m_model->taskAt(row));
         }
     });
+    connect(m_tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleCellRelease(); });
     connect(m_tableView, &QListView::clicked, this, [this](const QModelIndex& index) {
         m_tableView->clearSelection();
         if (auto task = taskOfRow(index)) {
@@ -161,56 +159,194 @@ void DownloadsViewController::bindList() {
         menu->exec(m_tableView->viewport()->mapToGlobal(point));
     });
 
-    // The list follows the stored records, newest first, each shown through its live download.
+    // The list follows the stored records, newest first, each shown through its live
+    // download: all ids once, on the next turn of the main queue (the window shows first),
+    // then only what each change of the records touched.
     DownloadEntryStore()
-        .observeAllByIdDescending(Queue::main())
-        .subscribe([self = QPointer<DownloadsViewController>(this)](const std::vector<DownloadEntry>& records) {
-            if (self) {
-                self->m_model->apply(makeSections(records, *DownloadManager::shared()));
+        .observeIdsByIdDescending(Queue::main())
+        .subscribe([self = QPointer<DownloadsViewController>(this)](
+                       const QueryChanges<std::vector<std::int64_t>>& change) {
+            if (!self) {
+                return;
             }
+            const DownloadManager& manager = *DownloadManager::shared();
+            self->m_model->apply(change.all ? makeSectionsFromIds(*change.all, manager)
+                                            : applyRecordChanges(self->m_model->section(), change.changes, manager));
         })
         .disposed(m_disposeBag);
 }
 
 DownloadCellView* DownloadsViewController::cellAt(int row) const {
-    return qobject_cast<DownloadCellView*>(m_tableView->indexWidget(m_model->index(row)));
+    return cellFor(m_model->index(row));
+}
+
+DownloadCellView* DownloadsViewController::cellFor(const QModelIndex& index) const {
+    const auto task = index.isValid() ? m_model->taskAt(index.row()) : nullptr;
+    if (!task) {
+        return nullptr;
+    }
+    DownloadCellView*& cell = m_cells[task->id];
+    if (cell && cell->task() == task) {
+        cell->row = index;
+        return cell;
+    }
+    if (!cell) {
+        if (m_spareCells.empty()) {
+            cell = new DownloadCellView(const_cast<DownloadsViewController*>(this));
+            connect(cell, &DownloadCellView::changed, this, [this, cell] {
+                if (cell->row.isValid()) {
+                    m_tableView->update(cell->row);
+                }
+                if (cell->progressBar().isAnimating()) {
+                    const_cast<DownloadsViewController*>(this)->startAnimating();
+                }
+            });
+        } else {
+            cell = m_spareCells.back();
+            m_spareCells.pop_back();
+        }
+    }
+    cell->row = index;
+    // Made while the row is painted: what it shows now is painted now, not asked for again.
+    const QSignalBlocker quiet(cell);
+    cell->configure(task);
+    const_cast<DownloadsViewController*>(this)->scheduleCellRelease();
+    return cell;
+}
+
+std::pair<int, int> DownloadsViewController::rowsOnScreen() const {
+    // Every row has the same height, so the rows on screen follow from the scroll position.
+    const int top = m_tableView->verticalScrollBar()->value();
+    const int height = m_tableView->viewport()->height();
+    const int first = top / DownloadCellView::ROW_HEIGHT;
+    const int last = (top + height) / DownloadCellView::ROW_HEIGHT;
+    return {first, std::min(last, m_model->rowCount() - 1)};
+}
+
+void DownloadsViewController::scheduleCellRelease() {
+    if (m_releaseScheduled) {
+        return;
+    }
+    m_releaseScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_releaseScheduled = false;
+        releaseHiddenCells();
+    });
+}
+
+void DownloadsViewController::releaseHiddenCells() {
+    // A row off screen keeps no cell and so no subscription: scrolling by reuses cells.
+    // One screenful on either side stays, so a small scroll finds its cells ready.
+    const auto [first, last] = rowsOnScreen();
+    const int margin = last - first + 1;
+    for (auto entry = m_cells.begin(); entry != m_cells.end();) {
+        DownloadCellView* cell = entry->second;
+        const int row = cell->row.isValid() ? cell->row.row() : -1;
+        const bool current = row >= 0 && m_model->taskAt(row) == cell->task();
+        if (current && row >= first - margin && row <= last + margin) {
+            ++entry;
+            continue;
+        }
+        cell->configure(nullptr);
+        cell->row = QPersistentModelIndex();
+        m_spareCells.push_back(cell);
+        entry = m_cells.erase(entry);
+    }
+    // Spare cells beyond a screenful go.
+    while (m_spareCells.size() > static_cast<std::size_t>(std::max(margin, 1))) {
+        delete m_spareCells.back();
+        m_spareCells.pop_back();
+    }
 }
 
 std::shared_ptr<DownloadTask> DownloadsViewController::taskOfRow(const QModelIndex& index) const {
-    const DownloadCellView* cell = index.isValid() ? cellAt(index.row()) : nullptr;
+    const DownloadCellView* cell = index.isValid() ? cellFor(index) : nullptr;
     return cell ? cell->task() : nullptr;
 }
 
-void DownloadsViewController::rowsInserted(int first, int last) {
-    for (int row = first; row <= last; ++row) {
-        auto* cell = new DownloadCellView;
-        cell->configure(m_model->taskAt(row));
-        m_tableView->setIndexWidget(m_model->index(row), cell);
-        if (isVisible()) {
-            fade(cell, true);
-        }
+double DownloadsViewController::opacityFor(const QModelIndex& index) const {
+    if (m_fadingIn.empty()) {
+        return 1.0;
     }
+    const auto task = m_model->taskAt(index.row());
+    const auto found = task ? m_fadingIn.find(task->id) : m_fadingIn.end();
+    if (found == m_fadingIn.end()) {
+        return 1.0;
+    }
+    const double done = std::chrono::duration<double>(Clock::now() - found->second) / FADE;
+    return std::clamp(done, 0.0, 1.0);
 }
 
-void DownloadsViewController::rowsAboutToBeRemoved(int first, int last) {
+void DownloadsViewController::rowsInserted(int first, int last) {
     if (!isVisible()) {
         return;
     }
-    for (int row = first; row <= last; ++row) {
-        if (auto* cell = cellAt(row)) {
-            fadeOut(cell);
+    // Only new rows on screen fade in: the first screenful, not a whole list of thousands.
+    const auto [top, bottom] = rowsOnScreen();
+    const auto now = Clock::now();
+    for (int row = std::max(first, top); row <= std::min(last, bottom); ++row) {
+        if (const auto task = m_model->taskAt(row)) {
+            m_fadingIn[task->id] = now;
         }
+    }
+    if (!m_fadingIn.empty()) {
+        startAnimating();
     }
 }
 
-void DownloadsViewController::fadeOut(QWidget* cell) {
-    // The row's widget goes with its row at once; a picture of it fades where it was.
-    auto* ghost = new QLabel(m_tableView->viewport());
-    ghost->setPixmap(cell->grab());
-    ghost->setGeometry(cell->geometry());
+void DownloadsViewController::rowsAboutToGo() {
+    if (!isVisible() || m_fadeOutTaken) {
+        return;
+    }
+    // One picture of the rows on screen fades over the list as it is after the change,
+    // however many rows one change removes.
+    m_fadeOutTaken = true;
+    fadeOutShownRows();
+    QTimer::singleShot(0, this, [this] { m_fadeOutTaken = false; });
+}
+
+void DownloadsViewController::fadeOutShownRows() {
+    QWidget* viewport = m_tableView->viewport();
+    auto* ghost = new QLabel(viewport);
+    ghost->setPixmap(viewport->grab());
+    ghost->setGeometry(viewport->rect());
     ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* effect = new QGraphicsOpacityEffect(ghost);
+    effect->setOpacity(1.0);
+    ghost->setGraphicsEffect(effect);
     ghost->show();
-    fade(ghost, false, [ghost] { ghost->deleteLater(); });
+    auto* animation = new QPropertyAnimation(effect, "opacity", ghost);
+    animation->setDuration(FADE_MS);
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.0);
+    connect(animation, &QPropertyAnimation::finished, ghost, &QObject::deleteLater);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void DownloadsViewController::startAnimating() {
+    if (!m_animation->isActive()) {
+        m_animation->start();
+    }
+}
+
+void DownloadsViewController::animate() {
+    const auto now = Clock::now();
+    std::erase_if(m_fadingIn, [now](const auto& entry) { return now - entry.second >= FADE; });
+    bool moving = !m_fadingIn.empty();
+    for (const auto& [id, cell] : m_cells) {
+        if (cell->progressBar().isAnimating(now)) {
+            moving = true;
+            if (cell->row.isValid()) {
+                m_tableView->update(cell->row);
+            }
+        }
+    }
+    if (!m_fadingIn.empty()) {
+        m_tableView->viewport()->update();
+    }
+    if (!moving) {
+        m_animation->stop();
+    }
 }
 
 void DownloadsViewController::showActions(const std::shared_ptr<DownloadTask>& task) {
@@ -232,7 +368,7 @@ std::unique_ptr<QMenu> DownloadsViewController::makeContextMenu(const QModelInde
         task ? std::optional<DownloadStatus>(task->status.value()) : std::nullopt;
     const QPersistentModelIndex row(index);
     for (const DownloadRowAction action : downloadRowActions(status)) {
-        QAction* entry = menu->addAction(actionIcon(action), text(downloadRowActionTitle(action)));
+        QAction* entry = menu->addAction(actionIcon(action), actionTitle(downloadRowActionTitle(action)));
         const bool keepsTask = action == DownloadRowAction::showFile || action == DownloadRowAction::redownload ||
                                action == DownloadRowAction::refreshUrl;
         if (keepsTask) {
@@ -260,13 +396,77 @@ bool DownloadsViewController::performSwipeAction(const QModelIndex& index) {
 
 bool DownloadsViewController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_tableView && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
-            performSwipeAction(m_tableView->currentIndex());
+        if (handleKey(*static_cast<QKeyEvent*>(event))) {
             return true;
         }
     }
+    if (watched == m_tableView->viewport() && handleButtonPress(event)) {
+        return true;
+    }
+    if (watched == m_tableView->viewport() && event->type() == QEvent::Resize) {
+        scheduleCellRelease();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool DownloadsViewController::handleKey(const QKeyEvent& key) {
+    const QModelIndex current = m_tableView->currentIndex();
+    switch (key.key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        performSwipeAction(current);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As a tap on the row.
+        if (auto task = taskOfRow(current)) {
+            showActions(task);
+        }
+        return true;
+    case Qt::Key_Space:
+        // The row's button: pause or resume.
+        if (auto* cell = current.isValid() ? cellFor(current) : nullptr) {
+            cell->toggleDownload();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DownloadsViewController::handleButtonPress(QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick) {
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) {
+        return false;
+    }
+    const QPoint point = mouse->position().toPoint();
+    const QModelIndex index = m_tableView->indexAt(point);
+    QStyleOptionViewItem option;
+    option.initFrom(m_tableView);
+    const bool onButton =
+        index.isValid() && m_delegate->hitsButton(option, index, m_tableView->visualRect(index), point);
+    if (type == QEvent::MouseButtonRelease) {
+        const QPersistentModelIndex pressed = std::exchange(m_pressedButton, QPersistentModelIndex());
+        if (!pressed.isValid()) {
+            return false;
+        }
+        if (onButton && QModelIndex(pressed) == index) {
+            if (auto* cell = cellFor(index)) {
+                cell->toggleDownload();
+            }
+        }
+        return true;
+    }
+    if (!onButton) {
+        return false;
+    }
+    // The button takes the press: the row is neither selected nor tapped.
+    m_pressedButton = index;
+    return true;
 }
 
 void DownloadsViewController::perform(DownloadRowAction action, const std::shared_ptr<DownloadTask>& task) {

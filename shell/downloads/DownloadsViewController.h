@@ -3,14 +3,23 @@
 #include "core/downloads/DownloadRowActions.h"
 #include "core/foundation/Disposable.h"
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
+class QLabel;
 class QListView;
+class QKeyEvent;
 class QMenu;
 class QModelIndex;
+class QTimer;
 class QToolButton;
 
 namespace vorn {
@@ -20,14 +29,17 @@ class DownloadTask;
 namespace vorn::shell {
 
 class DownloadCellView;
+class DownloadRowDelegate;
 class DownloadsListModel;
 
 /// The downloads tab: every live download, newest first, one row each, bound to the
 /// stored download records; and what a user does with downloads: add one by URL,
 /// redownload, copy a URL, give a paused or failed download a new URL, show a finished
 /// file, remove a download with or without its file, clear all completed ones. A click
-/// on a row opens its action sheet; its context menu offers the same, and the Delete
-/// key removes the selected download (the swipe action of touch screens). GUI thread.
+/// on a row opens its action sheet, and so does Enter on the selected row; its context
+/// menu offers the same, the Delete key removes the selected download (the swipe action
+/// of touch screens), and Space presses the row's pause/resume button. The rows are
+/// painted (DownloadRowDelegate) from cells made only for the rows on screen. GUI thread.
 class DownloadsViewController : public QWidget {
     Q_OBJECT
 
@@ -37,8 +49,11 @@ public:
 
     [[nodiscard]] QListView* tableView() const { return m_tableView; }
     [[nodiscard]] DownloadsListModel* model() const { return m_model; }
-    /// The row widget of `row`, or none.
+    /// The cell that shows `row` (made when the row has none yet), or none outside the rows.
     [[nodiscard]] DownloadCellView* cellAt(int row) const;
+    /// How many cells exist now: about the rows on screen, however many rows there are.
+    [[nodiscard]] std::size_t cellCount() const { return m_cells.size() + m_spareCells.size(); }
+    [[nodiscard]] DownloadRowDelegate* rowDelegate() const { return m_delegate; }
     [[nodiscard]] QToolButton* addButton() const { return m_addButton; }
     [[nodiscard]] QToolButton* moreButton() const { return m_moreButton; }
 
@@ -69,14 +84,35 @@ private:
     void bindList();
     void perform(DownloadRowAction action, const std::shared_ptr<DownloadTask>& task);
     void rowsInserted(int first, int last);
-    void rowsAboutToBeRemoved(int first, int last);
-    void fadeOut(QWidget* cell);
+    void rowsAboutToGo();
+    void fadeOutShownRows();
+    void releaseHiddenCells();
+    void scheduleCellRelease();
+    void animate();
+    void startAnimating();
+    [[nodiscard]] std::pair<int, int> rowsOnScreen() const;
+    [[nodiscard]] DownloadCellView* cellFor(const QModelIndex& index) const;
+    [[nodiscard]] double opacityFor(const QModelIndex& index) const;
     [[nodiscard]] std::shared_ptr<DownloadTask> taskOfRow(const QModelIndex& index) const;
+    bool handleKey(const QKeyEvent& key);
+    bool handleButtonPress(QEvent* event);
 
     QListView* m_tableView;
     DownloadsListModel* m_model;
+    DownloadRowDelegate* m_delegate;
     QToolButton* m_addButton;
     QToolButton* m_moreButton;
+    QTimer* m_animation;
+    // The cells of the rows on screen by download id, and cells ready for reuse. Cells are
+    // made while rows are painted, which a const paint reaches through these.
+    mutable std::unordered_map<std::int64_t, DownloadCellView*> m_cells;
+    mutable std::vector<DownloadCellView*> m_spareCells;
+    bool m_releaseScheduled = false;
+    // Rows fading in, by download id, since when.
+    std::unordered_map<std::int64_t, std::chrono::steady_clock::time_point> m_fadingIn;
+    // The row whose button a mouse press went to, until the release.
+    QPersistentModelIndex m_pressedButton;
+    bool m_fadeOutTaken = false;
     DisposeBag m_disposeBag;
 };
 

@@ -2,40 +2,50 @@
 
 #include "core/downloads/MultiProgressBarLayout.h"
 
+#include <QEasingCurve>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vorn::shell {
-namespace {
 
-// As long as the platform's implicit layer animations take.
-constexpr int ANIMATION_MS = 250;
-
-} // namespace
-
-MultiProgressBar::MultiProgressBar(QWidget* parent) : QWidget(parent), m_animation(new QVariantAnimation(this)) {
-    setObjectName(QStringLiteral("progressBar"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setDuration(ANIMATION_MS);
-    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
-}
-
-void MultiProgressBar::setProgress(std::vector<float> fractions) {
-    m_from = shownProgress();
+void MultiProgressBar::setProgress(std::vector<float> fractions, Clock::time_point now) {
+    std::vector<float> shown = shownProgress(now);
     m_progress = MultiProgressBarLayout::clamped(std::move(fractions));
-    rebuildLayers();
-    update();
+    m_animationStart.reset();
+    // Only a change of the fractions of the same segments moves; new segments (another
+    // number of parts) appear where they belong, and a change too small to see costs no
+    // repaints.
+    if (immediateUpdate || shown.size() != m_progress.size()) {
+        m_from = m_progress;
+        return;
+    }
+    double largest = 0;
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        largest = std::max(largest, std::abs(static_cast<double>(m_progress[index] - shown[index])));
+    }
+    const double segmentWidth = m_width / static_cast<double>(std::max<std::size_t>(m_progress.size(), 1));
+    if (largest * segmentWidth < 1.0) {
+        m_from = m_progress;
+        return;
+    }
+    m_from = std::move(shown);
+    m_animationStart = now;
 }
 
-std::vector<float> MultiProgressBar::shownProgress() const {
-    if (m_animation->state() != QAbstractAnimation::Running || m_from.size() != m_progress.size()) {
+bool MultiProgressBar::isAnimating(Clock::time_point now) const {
+    return m_animationStart && now - *m_animationStart < ANIMATION;
+}
+
+std::vector<float> MultiProgressBar::shownProgress(Clock::time_point now) const {
+    if (!isAnimating(now) || m_from.size() != m_progress.size()) {
         return m_progress;
     }
-    const float step = m_animation->currentValue().toFloat();
+    const double elapsed = std::chrono::duration<double>(now - *m_animationStart).count() /
+                           std::chrono::duration<double>(ANIMATION).count();
+    const auto step = static_cast<float>(QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(elapsed));
     std::vector<float> shown(m_progress.size());
     for (std::size_t index = 0; index < shown.size(); ++index) {
         shown[index] = m_from[index] + (m_progress[index] - m_from[index]) * step;
@@ -43,28 +53,12 @@ std::vector<float> MultiProgressBar::shownProgress() const {
     return shown;
 }
 
-QSize MultiProgressBar::sizeHint() const {
-    return {200, 4};
-}
-
-void MultiProgressBar::rebuildLayers() {
-    m_animation->stop();
-    // Only a change of the fractions of the same segments moves; new segments (another
-    // number of parts) appear where they belong.
-    if (immediateUpdate || m_from.size() != m_progress.size() || m_from == m_progress) {
-        m_from = m_progress;
-        return;
-    }
-    m_animation->start();
-}
-
-void MultiProgressBar::paintEvent(QPaintEvent*) {
-    const std::vector<float> shown = shownProgress();
+void MultiProgressBar::paint(QPainter& painter, const QRectF& bounds, Clock::time_point now) {
+    m_width = std::max(bounds.width(), 1.0);
+    const std::vector<float> shown = shownProgress(now);
     if (shown.empty()) {
         return;
     }
-    QPainter painter(this);
-    const QRectF bounds = rect();
     if (fillColorLeft && fillColorRight) {
         QLinearGradient gradient(bounds.left(), bounds.center().y(), bounds.right(), bounds.center().y());
         gradient.setColorAt(0, *fillColorLeft);
@@ -73,7 +67,8 @@ void MultiProgressBar::paintEvent(QPaintEvent*) {
     }
     if (emptyColor) {
         for (const SegmentFrame& frame : MultiProgressBarLayout::coverFrames(shown, bounds.width(), bounds.height())) {
-            painter.fillRect(QRectF(frame.x, frame.y, frame.width, frame.height), *emptyColor);
+            painter.fillRect(QRectF(bounds.left() + frame.x, bounds.top() + frame.y, frame.width, frame.height),
+                             *emptyColor);
         }
     }
     immediateUpdate = false;

@@ -1,25 +1,28 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
-class QVariantAnimation;
+class QPainter;
+class QRectF;
 
 namespace vorn::shell {
 
-/// A progress bar split into one segment per part. Each segment is the n-th share of
-/// the bar; its filled left share shows the fill gradient that spans the whole bar, its
-/// unfilled right share is covered in the empty colour. A change of the fractions moves
-/// the covers in a short animation, unless `immediateUpdate` is set: then the next
-/// drawing shows the new fractions at once and clears the flag. GUI thread.
-class MultiProgressBar : public QWidget {
-    Q_OBJECT
-
+/// A progress bar split into one segment per part, painted into a row of the downloads
+/// list (it is not a widget: a list of thousands of rows paints the few on screen).
+/// Each segment is the n-th share of the bar; its filled left share shows the fill
+/// gradient that spans the whole bar, its unfilled right share is covered in the empty
+/// colour. A change of the fractions that moves a cover by at least a pixel slides it
+/// there in a short animation; a smaller one, a change of the number of segments, or a
+/// change while `immediateUpdate` is set shows at once. GUI thread.
+class MultiProgressBar {
 public:
-    explicit MultiProgressBar(QWidget* parent = nullptr);
+    using Clock = std::chrono::steady_clock;
+    /// As long as the platform's implicit layer animations take.
+    static constexpr std::chrono::milliseconds ANIMATION{250};
 
     /// The colour of the unfilled share of every segment; none leaves it uncovered.
     std::optional<QColor> emptyColor = QColor(Qt::white);
@@ -32,23 +35,21 @@ public:
 
     /// One fraction per segment, each held to 0...1.
     [[nodiscard]] const std::vector<float>& progress() const { return m_progress; }
-    /// Holds every value to 0...1, `rebuildLayers`, and asks for a redraw.
-    void setProgress(std::vector<float> fractions);
-    /// The fractions drawn now (they trail `progress` while an animation runs).
-    [[nodiscard]] std::vector<float> shownProgress() const;
+    /// Holds every value to 0...1 and starts showing them (see the class comment).
+    void setProgress(std::vector<float> fractions, Clock::time_point now = Clock::now());
+    /// The fractions drawn at `now` (they trail `progress` while an animation runs).
+    [[nodiscard]] std::vector<float> shownProgress(Clock::time_point now = Clock::now()) const;
+    /// Whether the covers are still sliding at `now` (the row must be painted again).
+    [[nodiscard]] bool isAnimating(Clock::time_point now = Clock::now()) const;
 
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    /// Starts drawing the new fractions: at once when `immediateUpdate` is set or the
-    /// number of segments changed, else in a short animation from the ones shown.
-    virtual void rebuildLayers();
-    void paintEvent(QPaintEvent* event) override;
+    /// Paints the bar into `bounds`; remembers the width for the next change.
+    void paint(QPainter& painter, const QRectF& bounds, Clock::time_point now = Clock::now());
 
 private:
     std::vector<float> m_progress;
     std::vector<float> m_from;
-    QVariantAnimation* m_animation;
+    std::optional<Clock::time_point> m_animationStart;
+    double m_width = 300; // the width painted last: what a "visible amount" is measured in
 };
 
 } // namespace vorn::shell

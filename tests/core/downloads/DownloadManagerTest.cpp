@@ -449,20 +449,23 @@ TEST_F(DownloadManagerTest, BackgroundOnlyPartsStayInTheBackgroundSession) {
     }
 }
 
-TEST_F(DownloadManagerTest, PersistAllSavesEveryDownload) {
-    add("http://127.0.0.1:9/a.bin");
+TEST_F(DownloadManagerTest, PersistAllSavesOnlyTheDownloadsThatChanged) {
+    const auto first = add("http://127.0.0.1:9/a.bin");
     add("http://127.0.0.1:9/b.bin");
-    // Each download is saved when it is made and when it starts connecting.
-    ASSERT_TRUE(test::runUntil([&] { return engine.store->writes().size() == 4; }));
+    // Each download is saved once when it is made; starting to connect changes nothing in
+    // its record, so it is not written again.
+    ASSERT_TRUE(test::runUntil([&] { return engine.store->writes().size() == 2; }));
     manager.persistAll();
-    ASSERT_TRUE(test::runUntil([&] { return engine.store->writes().size() == 6; }));
-    // Each download writes on its own queue: the two saves may land in either order.
-    const auto writes = engine.store->writes();
-    for (const std::string name : {"a.bin", "b.bin"}) {
-        EXPECT_EQ(std::count_if(writes.begin(), writes.end(),
-                                [&](const auto& write) { return write.entry.filename == name; }),
-                  3);
-    }
+    test::mainLoop().runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(engine.store->writes().size(), 2U) << "nothing changed since the last saves";
+
+    engine.task(*first)->fileName.accept("renamed.bin");
+    manager.persistAll();
+    ASSERT_TRUE(test::runUntil([&] { return engine.store->writes().size() == 3; }));
+    EXPECT_EQ(engine.store->writes().back().entry.filename, "renamed.bin");
+    manager.persistAll();
+    test::mainLoop().runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(engine.store->writes().size(), 3U);
 }
 
 } // namespace

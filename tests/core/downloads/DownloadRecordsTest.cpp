@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 #include "core/downloads/DownloadEntryStore.h"
 #include "core/downloads/DownloadPlan.h"
+#include "core/downloads/DownloadSectionModel.h"
 #include "core/downloads/PieceMerger.h"
 #include "core/foundation/SafeFileName.h"
 #include "core/foundation/Paths.h"
@@ -12,6 +13,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
 
 namespace vorn {
 namespace {
@@ -441,6 +445,57 @@ TEST_F(DownloadRecordsTest, LeavingPausesEveryDownloadAndHasWrittenTheRecordsWhe
         relaunch.manager->downloadTasks.clear();
         relaunch.manager->waitUntilSavesWritten();
     }
+}
+
+TEST_F(DownloadRecordsTest, ARestoreWritesNothingAndLeavingWritesOnlyTheChangedRecordsInOneTransaction) {
+    for (const auto& [id, status] : std::vector<std::pair<std::int64_t, DownloadStatus>>{
+             {1, DownloadStatus::completed}, {2, DownloadStatus::paused}, {3, DownloadStatus::fail}}) {
+        auto record = threeParts(id, "file" + std::to_string(id) + ".bin", wholeParts());
+        record.setStatus(status);
+        records.save(record);
+    }
+    std::vector<RecordChanges> commits;
+    std::mutex commitsMutex;
+    auto listening = database->addChangeListener(RecordKind::downloadEntry, [&](RecordKinds, const ChangeSet& changes) {
+        std::lock_guard lock(commitsMutex);
+        commits.push_back(changes.of(RecordKind::downloadEntry));
+    });
+    const auto seen = [&] {
+        std::lock_guard lock(commitsMutex);
+        return commits;
+    };
+
+    restoreAndAttach();
+    writesLand();
+    EXPECT_TRUE(seen().empty()) << "the restore wrote records it had only read";
+
+    manager.downloadTasks.at(2)->fileName.accept("renamed.bin");
+    manager.downloadTasks.at(3)->fileName.accept("renamed too.bin");
+    bool left = false;
+    manager.prepareToQuit(std::chrono::seconds(5), [&] { left = true; });
+    ASSERT_TRUE(test::runUntil([&] { return left; }));
+    ASSERT_EQ(seen().size(), 1U) << "one transaction for everything that changed";
+    EXPECT_EQ(seen().front().updated(), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(records.first(2)->filename, "renamed.bin");
+    listening.dispose();
+}
+
+TEST_F(DownloadRecordsTest, ClearingAllCompletedDeletesTheirRecordsInOneTransaction) {
+    for (const std::int64_t id : {1, 2, 3, 4}) {
+        auto record = threeParts(id, "file" + std::to_string(id) + ".bin", wholeParts());
+        record.setStatus(id == 3 ? DownloadStatus::paused : DownloadStatus::completed);
+        records.save(record);
+    }
+    restoreAndAttach();
+    std::atomic<int> commits{0};
+    auto listening = database->addChangeListener(RecordKind::downloadEntry, [&](RecordKinds) { ++commits; });
+    clearAllCompleted(manager);
+    writesLand();
+    EXPECT_EQ(commits.load(), 1);
+    EXPECT_EQ(count("DownloadEntry"), 1);
+    EXPECT_TRUE(records.first(3));
+    EXPECT_EQ(manager.downloadTasks.size(), 1U);
+    listening.dispose();
 }
 
 } // namespace

@@ -70,6 +70,26 @@ TEST_F(DownloadsListTest, SectionKeepsTheRecordsOrderAndSkipsRecordsWithoutALive
     EXPECT_EQ(DownloadSectionModel::identity, "");
 }
 
+TEST_F(DownloadsListTest, ChangesToTheRecordsUpdateTheSectionWithoutTheOtherRecords) {
+    const auto seven = add(7, DownloadStatus::active);
+    add(5, DownloadStatus::completed);
+    const auto two = add(2, DownloadStatus::paused);
+    const DownloadSectionModel shown = makeSectionsFromIds({7, 5, 2}, *engine.manager);
+
+    const auto nine = add(9, DownloadStatus::connecting);
+    const auto newSeven = add(7, DownloadStatus::connecting); // a new download took id 7
+    RecordChanges changes;
+    changes.note(9, RecordChange::inserted);
+    changes.note(7, RecordChange::updated);
+    changes.note(5, RecordChange::removed);
+    changes.note(3, RecordChange::inserted); // no live download: not listed
+    const DownloadSectionModel next = applyRecordChanges(shown, changes, *engine.manager);
+    EXPECT_EQ(next.items, (std::vector<std::shared_ptr<DownloadTask>>{nine, newSeven, two}));
+    const auto rows = diffDownloadRows(shown.rowKeys(), next.rowKeys());
+    EXPECT_EQ(rows.reconfigured, (std::vector<std::size_t>{1}));
+    EXPECT_NE(seven, newSeven);
+}
+
 TEST_F(DownloadsListTest, ClearAllCompletedRemovesOnlyCompletedDownloadsAndKeepsTheirFiles) {
     const auto first = add(1, DownloadStatus::completed);
     add(2, DownloadStatus::fail);

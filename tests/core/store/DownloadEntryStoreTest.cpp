@@ -200,6 +200,63 @@ TEST_F(DownloadEntryStoreTest, SubscribingOffTheQueueDeliversTheFirstResultOnThe
     subscription.dispose();
 }
 
+TEST_F(DownloadEntryStoreTest, ObservedIdsComeWholeOnceThenAsWhatEachCommitChanged) {
+    const auto kept = download(2, 1);
+    const auto removed = download(5, 1);
+    store.save(kept);
+    store.save(removed);
+    std::vector<QueryChanges<std::vector<std::int64_t>>> deliveries;
+    auto subscription = store.observeIdsByIdDescending(Queue::main()).subscribe([&](const auto& change) {
+        deliveries.push_back(change);
+    });
+    // The whole list comes on the next turn of the queue, not inside subscribe.
+    EXPECT_TRUE(deliveries.empty());
+    ASSERT_TRUE(test::runUntil([&] { return !deliveries.empty(); }));
+    ASSERT_EQ(deliveries.front().all, (std::vector<std::int64_t>{5, 2}));
+
+    // A burst in one transaction is one delivery, naming each id by what it amounts to.
+    auto changed = kept;
+    changed.setStatus(DownloadStatus::completed);
+    store.saveAll({download(9, 2), changed, download(7, 1)});
+    EXPECT_EQ(store.removeAll({{5, removed.creationToken}, {5, "another download's token"}, {40, "none"}}), 1U);
+    ASSERT_TRUE(test::runUntil([&] { return deliveries.size() == 2; }));
+    test::mainLoop().runFor(std::chrono::milliseconds(20));
+    ASSERT_EQ(deliveries.size(), 2U) << "the two commits were answered by one delivery";
+    const RecordChanges& changes = deliveries.back().changes;
+    EXPECT_FALSE(deliveries.back().all);
+    EXPECT_EQ(changes.inserted(), (std::vector<std::int64_t>{7, 9}));
+    EXPECT_EQ(changes.updated(), (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(changes.removed(), (std::vector<std::int64_t>{5}));
+
+    // A write that does not say what it changed makes the observer read everything again.
+    editByHand("DELETE FROM DownloadEntry WHERE id = 9");
+    ASSERT_TRUE(test::runUntil([&] { return deliveries.size() == 3; }));
+    EXPECT_EQ(deliveries.back().all, (std::vector<std::int64_t>{7, 2}));
+    subscription.dispose();
+}
+
+TEST(RecordChangesTest, EachKeyEndsAsWhatItsChangesAmountTo) {
+    struct Case {
+        std::vector<RecordChange> steps;
+        RecordChange result;
+    };
+    const std::vector<Case> cases = {
+        {.steps = {RecordChange::inserted, RecordChange::updated}, .result = RecordChange::inserted},
+        {.steps = {RecordChange::updated, RecordChange::removed}, .result = RecordChange::removed},
+        {.steps = {RecordChange::inserted, RecordChange::removed}, .result = RecordChange::removed},
+        {.steps = {RecordChange::removed, RecordChange::inserted}, .result = RecordChange::updated},
+        {.steps = {RecordChange::updated, RecordChange::updated}, .result = RecordChange::updated},
+    };
+    for (const Case& each : cases) {
+        RecordChanges first;
+        first.note(1, each.steps.front());
+        RecordChanges later;
+        later.note(1, each.steps.back());
+        first.merge(later);
+        EXPECT_EQ(first.byKey().at(1), each.result);
+    }
+}
+
 TEST(DownloadEntryTest, StoredEnumerationsOutsideTheirRangeReadAsTheDefaults) {
     const std::vector<std::pair<std::int64_t, DownloadStatus>> statuses = {
         {1, DownloadStatus::active}, {2, DownloadStatus::connecting}, {3, DownloadStatus::paused},

@@ -5,13 +5,10 @@
 #include "core/foundation/Settings.h"
 #include "core/net/NetworkPath.h"
 #include "shell/app/QtMainQueue.h"
-#include "shell/downloads/MultiProgressBar.h"
 
 #include "tests/support/TestSupport.h"
 
-#include <QLabel>
 #include <QTest>
-#include <QToolButton>
 
 #include <memory>
 
@@ -31,6 +28,14 @@ std::shared_ptr<DownloadTask> makeTask(std::int64_t id, DownloadStatus status) {
     return DownloadTask::make(setup);
 }
 
+QString statusText(const DownloadCellView& cell) {
+    return QString::fromStdString(cell.state().statusText);
+}
+
+QString progressText(const DownloadCellView& cell) {
+    return QString::fromStdString(cell.state().progressText);
+}
+
 } // namespace
 
 class DownloadCellViewTest : public QObject {
@@ -47,45 +52,40 @@ private slots:
 
     void aReusedRowShowsItsNewTaskAtOnceAndNoLongerFollowsTheOldOne() {
         DownloadCellView cell;
-        cell.resize(400, DownloadCellView::ROW_HEIGHT);
-        cell.show();
         const auto first = makeTask(1, DownloadStatus::active);
         first->progress.accept({0.5F, 0.5F, 0.5F, 0.5F});
         cell.configure(first);
-        QTRY_COMPARE(cell.progressBar()->progress().size(), std::size_t{4});
+        QTRY_COMPARE(cell.progressBar().progress().size(), std::size_t{4});
 
         const auto second = makeTask(2, DownloadStatus::paused);
         second->progress.accept({0.25F});
         cell.configure(second);
-        QTRY_COMPARE(cell.progressBar()->progress(), std::vector<float>{0.25F});
+        QTRY_COMPARE(cell.progressBar().progress(), std::vector<float>{0.25F});
         // Drawn at once, not moving over from the segments of the task before.
-        QCOMPARE(cell.progressBar()->shownProgress(), std::vector<float>{0.25F});
-        QTRY_COMPARE(cell.statusLabel()->text(), QStringLiteral("Paused"));
-        QCOMPARE(cell.fileName()->text(), QStringLiteral("part2.bin"));
+        QCOMPARE(cell.progressBar().shownProgress(), std::vector<float>{0.25F});
+        QTRY_COMPARE(statusText(cell), QStringLiteral("Paused"));
+        QCOMPARE(cell.fileName(), QStringLiteral("part2.bin"));
 
         // Values of the old task, then one of the new: once the new one shows, the old
         // ones would have shown before it.
         first->fileName.accept("renamed.bin");
         first->status.accept(DownloadStatus::completed);
         second->status.accept(DownloadStatus::fail);
-        QTRY_COMPARE(cell.statusLabel()->text(), QStringLiteral("Failed"));
-        QCOMPARE(cell.fileName()->text(), QStringLiteral("part2.bin"));
+        QTRY_COMPARE(statusText(cell), QStringLiteral("Failed"));
+        QCOMPARE(cell.fileName(), QStringLiteral("part2.bin"));
     }
 
     void theButtonPausesAnActiveTaskAndIsGoneWhileConnecting() {
         DownloadCellView cell;
-        cell.show();
         const auto task = makeTask(3, DownloadStatus::active);
         cell.configure(task);
         QTRY_COMPARE(cell.buttonState(), DownloadCellView::ButtonState::pause);
-        QVERIFY(cell.controlButton()->isVisible());
-        QTest::mouseClick(cell.controlButton(), Qt::LeftButton);
+        cell.toggleDownload();
         QCOMPARE(task->status.value(), DownloadStatus::paused);
         QTRY_COMPARE(cell.buttonState(), DownloadCellView::ButtonState::play);
 
         task->status.accept(DownloadStatus::connecting);
         QTRY_COMPARE(cell.buttonState(), DownloadCellView::ButtonState::none);
-        QVERIFY(!cell.controlButton()->isVisible());
         cell.toggleDownload(); // a press that cannot happen does nothing
         QCOMPARE(task->status.value(), DownloadStatus::connecting);
     }
@@ -95,14 +95,13 @@ private slots:
         DownloadCellView::setWifiAddressCheck([&] { return hasWifi; });
         Settings::shared().set(SettingsKey::downloadOverWifi, true);
         DownloadCellView cell;
-        cell.show();
         cell.updateTexts(DownloadStatus::active, 4'000'000, 0, 12, 0, {1'000'000});
-        QCOMPARE(cell.progressLabel()->text(), QStringLiteral("Waiting for Wi-Fi"));
+        QCOMPARE(progressText(cell), QStringLiteral("Waiting for Wi-Fi"));
         hasWifi = true;
         cell.updateTexts(DownloadStatus::active, 4'000'000, 0, 12, 0, {1'000'000});
-        QCOMPARE(cell.progressLabel()->text(), QStringLiteral("0/s (1 MB of 4 MB)"));
-        QVERIFY(cell.partsLabel()->isVisible());
-        QCOMPARE(cell.partsLabel()->text(), QStringLiteral("12"));
+        QCOMPARE(progressText(cell), QStringLiteral("0/s (1 MB of 4 MB)"));
+        QVERIFY(!cell.state().activeDetailsHidden);
+        QCOMPARE(cell.state().partsText, std::string("12"));
         Settings::shared().set(SettingsKey::downloadOverWifi, false);
         DownloadCellView::setWifiAddressCheck({});
     }
@@ -110,14 +109,13 @@ private slots:
     void byDefaultTheRowAsksTheTransfersWifiOnlyGate() {
         Settings::shared().set(SettingsKey::downloadOverWifi, true);
         DownloadCellView cell;
-        cell.show();
         net::NetworkPath::setUnmeteredOverride(false);
         cell.updateTexts(DownloadStatus::active, 4'000'000, 0, 12, 0, {1'000'000});
-        QCOMPARE(cell.progressLabel()->text(), QStringLiteral("Waiting for Wi-Fi"));
+        QCOMPARE(progressText(cell), QStringLiteral("Waiting for Wi-Fi"));
         // A wired link lets Wi-Fi-only transfers run, so the row must not say they wait.
         net::NetworkPath::setUnmeteredOverride(true);
         cell.updateTexts(DownloadStatus::active, 4'000'000, 0, 12, 0, {1'000'000});
-        QCOMPARE(cell.progressLabel()->text(), QStringLiteral("0/s (1 MB of 4 MB)"));
+        QCOMPARE(progressText(cell), QStringLiteral("0/s (1 MB of 4 MB)"));
         net::NetworkPath::setUnmeteredOverride(std::nullopt);
         Settings::shared().set(SettingsKey::downloadOverWifi, false);
     }

@@ -8,6 +8,7 @@
 #include "shell/app/QtAlertPresenter.h"
 #include "shell/app/QtMainQueue.h"
 #include "shell/downloads/DownloadCellView.h"
+#include "shell/downloads/DownloadRowDelegate.h"
 #include "shell/downloads/DownloadsListModel.h"
 #include "shell/downloads/DownloadsTab.h"
 
@@ -21,6 +22,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QStyleOptionViewItem>
 
 #include <cstdlib>
 #include <memory>
@@ -63,6 +67,18 @@ void forgetRecord(std::int64_t id) {
 
 std::int64_t idOfRow(const DownloadsViewController& screen, int row) {
     return screen.model()->data(screen.model()->index(row), shell::DownloadsListModel::TASK_ID_ROLE).toLongLong();
+}
+
+QString statusText(const DownloadCellView* cell) {
+    return QString::fromStdString(cell->state().statusText);
+}
+
+// A button's or menu entry's text as Qt shows it: "&&" is an "&", a single "&" marks a
+// mnemonic and is not shown.
+QString shownText(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
 }
 
 } // namespace
@@ -112,9 +128,9 @@ private slots:
         QTRY_COMPARE(screen->model()->rowCount(), 1);
         DownloadCellView* olderCell = screen->cellAt(0);
         QVERIFY(olderCell);
-        QCOMPARE(olderCell->height(), DownloadCellView::ROW_HEIGHT);
-        QTRY_COMPARE(olderCell->statusLabel()->text(), QStringLiteral("Paused"));
-        QCOMPARE(olderCell->fileName()->text(), QStringLiteral("older.bin"));
+        QCOMPARE(screen->tableView()->visualRect(screen->model()->index(0)).height(), DownloadCellView::ROW_HEIGHT);
+        QTRY_COMPARE(statusText(olderCell), QStringLiteral("Paused"));
+        QCOMPARE(olderCell->fileName(), QStringLiteral("older.bin"));
         QCOMPARE(olderCell->buttonState(), DownloadCellView::ButtonState::play);
 
         storeDownload(2, "newer.bin", DownloadStatus::connecting);
@@ -122,11 +138,11 @@ private slots:
         QCOMPARE(idOfRow(*screen, 0), 2);
         QCOMPARE(idOfRow(*screen, 1), 1);
         QCOMPARE(screen->cellAt(1), olderCell);
-        QTRY_COMPARE(screen->cellAt(0)->statusLabel()->text(), QStringLiteral("Connecting..."));
+        QTRY_COMPARE(statusText(screen->cellAt(0)), QStringLiteral("Connecting..."));
 
         // A change of the download reaches its row by itself; the row stays the same widget.
         older->status.accept(DownloadStatus::fail);
-        QTRY_COMPARE(olderCell->statusLabel()->text(), QStringLiteral("Failed"));
+        QTRY_COMPARE(statusText(olderCell), QStringLiteral("Failed"));
         QCOMPARE(screen->cellAt(1), olderCell);
 
         // A record without a live download is not listed.
@@ -151,7 +167,7 @@ private slots:
         forgetRecord(2); // the cancelled download's record goes
         QTRY_COMPARE(screen->model()->rowCount(), 1);
         QCOMPARE(idOfRow(*screen, 0), 1);
-        QCOMPARE(screen->cellAt(0)->fileName()->text(), QStringLiteral("kept.bin"));
+        QCOMPARE(screen->cellAt(0)->fileName(), QStringLiteral("kept.bin"));
     }
 
     void badgeShowsOnlyWhenAnotherTabIsSelected() {
@@ -179,8 +195,10 @@ private slots:
         QTRY_VERIFY((sheet = window->findChild<shell::AlertDialog*>()) != nullptr);
         QStringList titles;
         for (auto* button : sheet->actionButtons()) {
-            titles << button->text();
+            titles << shownText(button->text());
+            QVERIFY2(QKeySequence::mnemonic(button->text()).isEmpty(), qPrintable(button->text()));
         }
+        QCOMPARE(titles[3], QStringLiteral("Clear & Delete File"));
         QCOMPARE(titles.size(), 5);
         QCOMPARE(titles[1], QStringLiteral("Copy URL"));
         QCOMPARE(titles.last(), QStringLiteral("Cancel"));
@@ -191,14 +209,92 @@ private slots:
         QGuiApplication::clipboard()->clear();
         const auto menu = screen->makeContextMenu(screen->model()->index(0));
         QAction* copy = nullptr;
+        QStringList entries;
         for (QAction* action : menu->actions()) {
+            entries << shownText(action->text());
             if (action->text() == QStringLiteral("Copy URL")) {
                 copy = action;
             }
         }
+        QCOMPARE(entries.last(), QStringLiteral("Clear & Delete File"));
         QVERIFY(copy);
         copy->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9/files/file.zip"));
+    }
+
+    void theRowsButtonIsReachedByKeyboardAndByAClickThatOpensNoSheet() {
+        const auto task = storeDownload(1, "paused.bin", DownloadStatus::paused);
+        QTRY_COMPARE(screen->model()->rowCount(), 1);
+        QListView* table = screen->tableView();
+        table->setFocus();
+        table->setCurrentIndex(screen->model()->index(0));
+
+        // Space presses the button: a paused download connects, a running one pauses.
+        QTest::keyClick(table, Qt::Key_Space);
+        QCOMPARE(task->status.value(), DownloadStatus::connecting);
+        task->status.accept(DownloadStatus::active);
+        QTRY_COMPARE(screen->cellAt(0)->buttonState(), DownloadCellView::ButtonState::pause);
+        QTest::keyClick(table, Qt::Key_Space);
+        QCOMPARE(task->status.value(), DownloadStatus::paused);
+        QVERIFY(!window->findChild<shell::AlertDialog*>());
+
+        // A click on the painted button presses it and opens no sheet.
+        QTRY_COMPARE(screen->cellAt(0)->buttonState(), DownloadCellView::ButtonState::play);
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        const QRect row = table->visualRect(screen->model()->index(0));
+        const QPoint button = screen->rowDelegate()->layout(option, row).button.center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button);
+        QCOMPARE(task->status.value(), DownloadStatus::connecting);
+        QTest::qWait(50);
+        QVERIFY(!window->findChild<shell::AlertDialog*>());
+
+        // Enter opens the row's sheet, as a tap does.
+        task->status.accept(DownloadStatus::paused);
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_VERIFY(window->findChild<shell::AlertDialog*>() != nullptr);
+    }
+
+    void aLongNameIsElidedInTheMiddleWithTheWholeNameAsToolTip() {
+        const std::string name = "a-very-long-file-name-" + std::string(120, 'x') + "-that-ends-here.tar.gz";
+        storeDownload(1, name, DownloadStatus::paused);
+        QTRY_COMPARE(screen->model()->rowCount(), 1);
+        QListView* table = screen->tableView();
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        const QRect row = table->visualRect(screen->model()->index(0));
+        const QRect nameRect = screen->rowDelegate()->layout(option, row).fileName;
+        const QString shown =
+            screen->rowDelegate()->shownFileName(option, QString::fromStdString(name), nameRect.width());
+        QVERIFY(shown.startsWith(QStringLiteral("a-very-long")));
+        QVERIFY(shown.endsWith(QStringLiteral("ends-here.tar.gz")));
+        QVERIFY(shown.contains(QChar(0x2026)));
+
+        QHelpEvent help(QEvent::ToolTip, nameRect.center(), table->viewport()->mapToGlobal(nameRect.center()));
+        QCoreApplication::sendEvent(table->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QString::fromStdString(name));
+    }
+
+    void thousandsOfRowsKeepCellsOnlyForTheRowsOnScreen() {
+        DownloadSectionModel section;
+        for (std::int64_t id = 3000; id > 0; --id) {
+            DownloadTask::Setup setup;
+            setup.id = id;
+            setup.fileName = "row" + std::to_string(id) + ".bin";
+            setup.savePath = DownloadTask::makeSavePath(setup.fileName);
+            setup.status = DownloadStatus::completed;
+            section.items.push_back(DownloadTask::make(setup));
+        }
+        screen->model()->apply(section);
+        QListView* table = screen->tableView();
+        const auto screenful = static_cast<std::size_t>(table->viewport()->height() / DownloadCellView::ROW_HEIGHT + 1);
+        table->scrollToBottom();
+        QTest::qWait(50);
+        table->scrollTo(screen->model()->index(1500));
+        QTest::qWait(50);
+        QVERIFY2(screen->cellCount() <= 4 * screenful, qPrintable(QString::number(screen->cellCount())));
+        QCOMPARE(screen->cellAt(1500)->fileName(), QStringLiteral("row1500.bin"));
+        screen->model()->apply(DownloadSectionModel{});
     }
 };
 
