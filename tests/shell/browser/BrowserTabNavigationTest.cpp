@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 using namespace vorn;
@@ -175,7 +176,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server->requestCount("/file.zip") > before, 10000);
         QCOMPARE(manager->downloadTasks.size(), std::size_t{1});
         const auto requests = server->requests();
-        const auto& download = requests.back();
+        const auto& download = *std::find_if(requests.rbegin(), requests.rend(),
+                                             [](const auto& request) { return request.path == "/file.zip"; });
         QCOMPARE(download.header("Referer"), std::optional<std::string>(server->url("/links")));
         QCOMPARE(download.header("User-Agent"), std::optional<std::string>(tab->desktopUserAgent()));
     }
@@ -294,21 +296,28 @@ private slots:
 
     void tappedKeepInTabLinksLoadInTheTabWithTheirReferer() {
         server->route("/r/videos", html("<html><title>Kept</title></html>"));
-        const std::string kept = "http://www.reddit.com:" + std::to_string(server->port()) + "/r/videos";
-        server->route("/links", html(linkPage(kept)));
+        const std::string keptUrl = "http://www.reddit.com:" + std::to_string(server->port()) + "/r/videos";
+        server->route("/links", html(linkPage(keptUrl)));
         QVERIFY(test::loadAndWait(*tab, url("/links")));
         click(*tab);
-        QTRY_COMPARE_WITH_TIMEOUT(tab->url().toString(), QString::fromStdString(kept), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->url().toString(), QString::fromStdString(keptUrl), 10000);
         QCOMPARE(server->requestCount("/r/videos"), std::size_t{1});
         const auto requests = server->requests();
+        const auto kept = std::find_if(requests.begin(), requests.end(),
+                                       [](const auto& request) { return request.path == "/r/videos"; });
+        QVERIFY(kept != requests.end());
         // Another origin gets the page's origin only, as the engine's referrer policy wants.
-        QCOMPARE(requests.back().header("Referer"), std::optional<std::string>(server->url("/")));
+        QCOMPARE(kept->header("Referer"), std::optional<std::string>(server->url("/")));
         QCOMPARE(host->newTabs.size(), std::size_t{1});
     }
 
     void aPageVerdictAfterTheTabMovedOnIsDropped() {
-        server->route("/slow.zip", [](const httplib::Request&, httplib::Response& response) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // The probe's answer waits until the tab has moved on.
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        server->route("/slow.zip", [release](const httplib::Request&, httplib::Response& response) {
+            for (int i = 0; i < 200 && !release->load(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
             response.set_content("<html><title>Slow</title></html>", "text/html");
         });
         server->route("/elsewhere", html("<html><title>Elsewhere</title></html>"));
@@ -318,7 +327,8 @@ private slots:
         click(*tab);
         QTRY_VERIFY_WITH_TIMEOUT(server->requestCount("/slow.zip") == 1, 10000);
         QVERIFY(test::loadAndWait(*tab, url("/elsewhere")));
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains("came after the tab moved on"), 10000);
+        release->store(true);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("came after the tab moved on"), 15000);
         QTest::qWait(200);
         QCOMPARE(tab->url().path(), QStringLiteral("/elsewhere"));
         QCOMPARE(server->requestCount("/slow.zip"), std::size_t{1});
