@@ -27,6 +27,7 @@
 #include "shell/app/QtAlertPresenter.h"
 #include "shell/app/QtMainQueue.h"
 #include "shell/app/Theme.h"
+#include "shell/common/AfterFirstPaint.h"
 #include "shell/downloads/DownloadsListModel.h"
 #include "shell/downloads/DownloadsTab.h"
 #include "shell/downloads/DownloadsViewController.h"
@@ -196,14 +197,10 @@ int run(const fs::path& home, const RunOptions& options, int argc, char* argv[])
     services.setupRemoteCommands = [] {};
     engine.wireLaunch(services, std::chrono::seconds(5));
     auto delegate = AppDelegate::create(services);
-    delegate->launch();
     shell::MainTabViewController window;
-    shell::DownloadsViewController* screen = shell::installDownloadsTab(window, engine.downloadManager());
-    window.setSelectedIndex(shell::MainTabViewController::downloadsTab);
     window.resize(900, 700);
 
     std::optional<double> windowShown;
-    std::optional<double> listFilled;
     struct PaintWatch : QObject {
         std::function<void()> painted;
         bool eventFilter(QObject*, QEvent* event) override {
@@ -218,19 +215,31 @@ int run(const fs::path& home, const RunOptions& options, int argc, char* argv[])
             windowShown = secondsSince(start);
         }
     };
-    screen->tableView()->viewport()->installEventFilter(&watch);
+    window.installEventFilter(&watch);
     window.show();
+    shell::DownloadsViewController* screen = nullptr;
+    double beforeLaunch = 0;
+    double launched = 0;
+    shell::afterFirstPaint(window, std::chrono::milliseconds(300), [&] {
+        beforeLaunch = secondsSince(start);
+        delegate->launch();
+        launched = secondsSince(start);
+        screen = shell::installDownloadsTab(window, engine.downloadManager());
+        window.setSelectedIndex(shell::MainTabViewController::downloadsTab);
+    });
+    waitFor([&] { return screen != nullptr; }, 60);
     const int expected = static_cast<int>(engine.downloadManager().downloadTasks.size());
     waitFor([&] { return screen->model()->rowCount() >= expected; }, 60);
-    listFilled = secondsSince(start);
+    const double listFilled = secondsSince(start);
     waitFor([] { return false; }, 0.5); // the start settles (first saves, if any)
     engine.downloadManager().waitUntilSavesWritten();
     const auto sizesAfterStart = databaseSizes();
     const auto ioAfterStart = procField("/proc/self/io", "wchar");
 
     std::cout << "downloads            " << expected << "\n";
+    std::cout << "launch s             " << launched - beforeLaunch << " (from " << beforeLaunch << ")\n";
     std::cout << "start to window s    " << windowShown.value_or(-1) << "\n";
-    std::cout << "start to list s      " << *listFilled << "\n";
+    std::cout << "start to list s      " << listFilled << "\n";
     std::cout << "start wrote: database " << static_cast<long long>(sizesAfterStart.first - sizesBefore.first)
               << " B, WAL " << sizesBefore.second << " -> " << sizesAfterStart.second << " B, process "
               << ioAfterStart - ioBefore << " B\n";

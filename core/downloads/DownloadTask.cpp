@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <sys/stat.h>
+
 namespace vorn {
 namespace {
 
@@ -37,31 +39,32 @@ bool isSafeSavePath(const std::string& savePath) {
     while (relative.starts_with('/')) {
         relative.remove_prefix(1);
     }
-    const fs::path documents = Paths::documents();
+    const fs::path documents = Paths::documents().lexically_normal();
     const fs::path file = (documents / fs::path(relative)).lexically_normal();
     const std::string name = file.filename().string();
     if (name.empty() || name == "." || name == "..") {
         return false;
     }
-    // A restore checks every record: the folder is resolved once, not once per record.
-    thread_local fs::path folder;
-    thread_local fs::path resolvedFolder;
-    if (folder != documents) {
-        std::error_code error;
-        resolvedFolder = fs::weakly_canonical(documents, error);
-        folder = error ? fs::path() : documents;
-        if (error) {
-            return false;
-        }
-    }
-    std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(file, error);
-    if (error) {
+    // Lexically below Documents, and no component below it a symbolic link that could lead
+    // elsewhere: a restore checks every record, so the components are looked at one by one
+    // (a name that does not exist yet cannot lead anywhere) and the whole path resolved
+    // only when a link is met.
+    const auto [folderEnd, rest] = std::mismatch(documents.begin(), documents.end(), file.begin(), file.end());
+    if (folderEnd != documents.end() || rest == file.end()) {
         return false;
     }
-    const auto [folderEnd, fileAt] =
-        std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolved.begin(), resolved.end());
-    return folderEnd == resolvedFolder.end();
+    fs::path walked = documents;
+    for (auto component = rest; component != file.end(); ++component) {
+        walked /= *component;
+        struct stat entry {};
+        if (::lstat(walked.c_str(), &entry) != 0) {
+            return true;
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            return isInsideFolder(documents, file);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -395,13 +398,13 @@ void DownloadTask::requestCompleted(DownloadRequest& part, const fs::path& locat
         }
         break;
     case DownloadRequest::FinishOutcome::tooLong:
-        requestFailed(part, "received more bytes than the part's range holds", std::nullopt);
+        partFailed(part, "received more bytes than the part's range holds", std::nullopt);
         break;
     case DownloadRequest::FinishOutcome::noProgress:
-        requestFailed(part, "the server ended the transfer without sending the part's bytes", std::nullopt);
+        partFailed(part, "the server ended the transfer without sending the part's bytes", std::nullopt);
         break;
     case DownloadRequest::FinishOutcome::moveFailed:
-        requestFailed(part, "Move file failed.", std::nullopt);
+        partFailed(part, "Move file failed.", std::nullopt);
         break;
     case DownloadRequest::FinishOutcome::continued:
     case DownloadRequest::FinishOutcome::ignored:
@@ -415,6 +418,16 @@ void DownloadTask::allPartsCompleted(const DownloadRequest& lastPart) {
 }
 
 void DownloadTask::requestFailed(DownloadRequest& part, const std::string& message, std::optional<int> statusCode) {
+    // A part that was paused (by a fall-back, a pause or a session move) or replanned has
+    // no say any more: its late answer would fail a download that goes on.
+    if (m_cancelled || part.isDetached() || part.status.value() != DownloadRequestStatus::active) {
+        Debug::log(part.logPrefix() + "Ignored a failure of a part that is not running: " + message);
+        return;
+    }
+    partFailed(part, message, statusCode);
+}
+
+void DownloadTask::partFailed(DownloadRequest& part, const std::string& message, std::optional<int> statusCode) {
     DownloadAnalytics::downloadFailed(part.url);
     part.didFail(message);
     status.accept(DownloadStatus::fail);

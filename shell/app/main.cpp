@@ -6,6 +6,7 @@
 #include "core/foundation/Debug.h"
 #include "core/foundation/Hash.h"
 #include "core/foundation/Paths.h"
+#include "shell/app/ApplicationLifecycle.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
@@ -13,8 +14,12 @@
 #include "shell/app/QtProgressOverlay.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
+#include "shell/common/AfterFirstPaint.h"
 #include "shell/downloads/DownloadsTab.h"
 #include "shell/files/FileDropImport.h"
+#include "shell/files/FileFeatures.h"
+#include "shell/files/FilesTab.h"
+#include "shell/settings/SettingsTab.h"
 
 #include "BuildConfig.h"
 
@@ -24,6 +29,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -31,13 +38,18 @@ using namespace std::chrono_literals;
 
 /// How long the downloads may take to pause before they are saved.
 constexpr auto PAUSE_DEADLINE = 5s;
+/// How long the launch waits for the window to be painted before it starts anyway.
+constexpr auto LONGEST_WAIT_FOR_WINDOW = 300ms;
 /// How long the work before quitting (pausing and saving downloads) may take in all.
 constexpr auto QUIT_DEADLINE = 10s;
 
 /// What the launch works with: the engine's hand-overs (downloads, Wi-Fi sharing, the
 /// work before quitting) and the shell's parts; the music player puts its hand-over here.
-vorn::AppServices applicationServices(vorn::Engine& engine) {
+vorn::AppServices applicationServices(vorn::Engine& engine,
+                                      std::unique_ptr<vorn::shell::ApplicationLifecycle>& lifecycle) {
     auto services = vorn::AppServices::withLocalClients();
+    lifecycle = std::make_unique<vorn::shell::ApplicationLifecycle>(engine, services.eventLog);
+    lifecycle->wire(services);
     services.setProgressOverlayDarkStyle = [] {
         vorn::shell::setDefaultProgressOverlayStyle(vorn::shell::ProgressOverlayStyle::dark);
     };
@@ -96,15 +108,31 @@ int main(int argc, char* argv[]) {
     vorn::ProgressOverlay::install(std::make_shared<vorn::shell::QtProgressOverlay>());
 
     vorn::Engine engine;
-    auto delegate = vorn::AppDelegate::create(applicationServices(engine));
-    delegate->launch();
-    // Files dropped from other applications onto a file manager screen are imported.
-    vorn::shell::FileDropImport fileDrops(vorn::Analytics::shared());
-    application.installEventFilter(&fileDrops);
+    std::unique_ptr<vorn::shell::ApplicationLifecycle> lifecycle;
+    auto delegate = vorn::AppDelegate::create(applicationServices(engine, lifecycle));
 
+    // The window shows first; the launch (which restores the stored downloads) and the
+    // downloads list, which fills from the restored downloads, come once it is on screen.
     vorn::shell::MainTabViewController window;
-    vorn::shell::installDownloadsTab(window, engine.downloadManager());
     window.show();
+    bool quitting = false;
+    std::optional<vorn::shell::FileDropImport> fileDrops;
+    vorn::shell::afterFirstPaint(window, LONGEST_WAIT_FOR_WINDOW, [&] {
+        if (quitting) {
+            return; // leaving before the launch: nothing to restore or to start
+        }
+        delegate->launch();
+        // Files dropped from other applications onto a file manager screen are imported.
+        fileDrops.emplace(vorn::Analytics::shared());
+        application.installEventFilter(&*fileDrops);
+        vorn::shell::installDownloadsTab(window, engine.downloadManager());
+        vorn::shell::installFilesTab(
+            window,
+            vorn::shell::makeFileFeatureHooks(vorn::shell::defaultFileFeatureDependencies(vorn::Analytics::shared())));
+        vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), {});
+        // The window is in view already: following it now is the first activation.
+        lifecycle->attach(&window, delegate);
+    });
     QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
         while (auto* connection = laterStarts.nextPendingConnection()) {
             connection->deleteLater();
@@ -115,12 +143,13 @@ int main(int argc, char* argv[]) {
         }
     });
 
-    bool quitting = false;
     const auto quit = [&] {
         if (quitting) {
             return;
         }
         quitting = true;
+        // The quit pauses and saves by itself: hiding the window starts no resignation.
+        lifecycle->stop();
         window.hide();
         delegate->prepareToQuit(QUIT_DEADLINE, [] { QCoreApplication::quit(); });
     };
