@@ -43,12 +43,16 @@ TEST_F(BrowserTabProbeTest, VerdictComesFromTheAnswersStatusTypeAndName) {
     const std::string body(1 << 20, 'x');
     server.route("/html.zip", server.serveBytes("<html></html>", ScriptedServer::BodyOptions().withHeader(
                                                                      "content-type", "Text/HTML; charset=utf-8")));
-    server.route("/file.zip",
-                 server.serveBytes(body, ScriptedServer::BodyOptions().withHeader("content-type", "application/zip")));
+    // Slow bodies: what a probe that read one would receive shows in the count below.
+    server.route(
+        "/file.zip",
+        server.serveBytes(
+            body, ScriptedServer::BodyOptions().atRate(256 * 1024).withHeader("content-type", "application/zip")));
     server.route(
         "/named",
         server.serveBytes(
             body, ScriptedServer::BodyOptions()
+                      .atRate(256 * 1024)
                       .withHeader("Content-Type", "application/octet-stream")
                       .withHeader("content-disposition",
                                   "Attachment; filename=\"plain.bin\"; filename*=UTF-8''%E2%82%AC%20rates.csv")));
@@ -77,8 +81,8 @@ TEST_F(BrowserTabProbeTest, VerdictComesFromTheAnswersStatusTypeAndName) {
     EXPECT_FALSE(missing->isPage()) << "a 404 is offered for download, its name taken from the link";
     EXPECT_FALSE(missing->suggestedFileName);
 
-    // Headers only: no body was read beyond what the connection buffered.
-    EXPECT_LT(server.bodyBytesSent(), body.size() * 2);
+    // Headers only: the probes ended their connections before the bodies got far.
+    EXPECT_LT(server.bodyBytesSent(), body.size() / 4);
 }
 
 TEST_F(BrowserTabProbeTest, SendsRefererAndUserAgentAndFailsOnDroppedOrStalledAnswers) {
