@@ -4,7 +4,11 @@
 #include "core/browser/HistoryEntryStore.h"
 #include "core/downloads/DownloadManager.h"
 #include "shell/app/MainTabViewController.h"
+#include "shell/browser/BrowserShareActivities.h"
 #include "shell/browser/BrowserViewController.h"
+#include "shell/browser/HistoryBookmarksViewController.h"
+
+#include <QPointer>
 
 namespace vorn::shell {
 
@@ -19,8 +23,19 @@ BrowserViewController* installBrowserScreen(MainTabViewController& window, Brows
     services.tab.history = std::make_shared<HistoryEntryStore>(engine.database());
     services.tab.idiom = DeviceIdiom::pad;
     services.database = engine.database();
+    // The bookmarks button and the share menu's page activities.
+    auto historyHost = std::make_shared<QPointer<BrowserViewController>>();
+    services.hooks.showHistoryBookmarks = [historyHost, database = engine.database(), settings = &engine.settings()] {
+        if (*historyHost) {
+            HistoryBookmarksViewController::present(**historyHost, {.database = database, .settings = *settings});
+        }
+    };
+    auto activities = std::make_shared<BrowserShareActivities>(engine.database(), engine.settings(), analytics);
+    services.hooks.performShareActivity = [activities](const ShareActivity& activity, const ShareSheet& sheet,
+                                                       WebView* tab) { activities->perform(activity, sheet, tab); };
     services.analytics = std::move(analytics);
     auto* screen = new BrowserViewController(std::move(services));
+    *historyHost = screen;
     window.setScreen(MainTabViewController::browserTab, screen);
     return screen;
 }

@@ -1,6 +1,7 @@
 #include "shell/browser/BrowserViewController.h"
 
 #include "core/browser/PlayingMedia.h"
+#include "core/browser/ShareActivities.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/Localized.h"
 #include "core/foundation/Settings.h"
@@ -531,7 +532,7 @@ void BrowserViewController::showShareSheet() {
     menu->addSeparator();
     QPointer<WebView> guard(tab);
     for (const ShareActivity& activity : sheet->activities) {
-        auto* action = menu->addAction(qt(activity.title));
+        auto* action = menu->addAction(Icons::named(ShareActivities::describe(activity.kind).icon), qt(activity.title));
         connect(action, &QAction::triggered, this, [this, activity, sheet = *sheet, guard] {
             if (m_services.hooks.performShareActivity) {
                 m_services.hooks.performShareActivity(activity, sheet, guard.data());
