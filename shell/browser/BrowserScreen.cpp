@@ -5,6 +5,9 @@
 #include "core/downloads/DownloadManager.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/browser/BrowserViewController.h"
+#include "shell/browser/TabsViewController.h"
+
+#include <QPointer>
 
 namespace vorn::shell {
 
@@ -20,7 +23,15 @@ BrowserViewController* installBrowserScreen(MainTabViewController& window, Brows
     services.tab.idiom = DeviceIdiom::pad;
     services.database = engine.database();
     services.analytics = std::move(analytics);
+    // The hooks open their screens over the browser screen made below.
+    auto browser = std::make_shared<QPointer<BrowserViewController>>();
+    services.hooks.showTabGrid = [browser] {
+        if (*browser) {
+            TabsViewController::present(**browser);
+        }
+    };
     auto* screen = new BrowserViewController(std::move(services));
+    *browser = screen;
     window.setScreen(MainTabViewController::browserTab, screen);
     return screen;
 }
