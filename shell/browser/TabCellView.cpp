@@ -6,6 +6,7 @@
 #include "shell/browser/WebView.h"
 
 #include <QAbstractScrollArea>
+#include <QFile>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,6 +40,14 @@ void paintFilled(QPainter& painter, const QImage& image, const QRectF& target) {
     painter.drawImage(target, image, source);
 }
 
+bool endsWithJpegEnd(const std::filesystem::path& path) {
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 2 || !file.seek(file.size() - 2)) {
+        return false;
+    }
+    return file.read(2) == QByteArrayLiteral("\xFF\xD9");
+}
+
 } // namespace
 
 TabCard TabCellView::configure(const std::string& id, const WebView* tab) {
@@ -62,6 +71,10 @@ QImage TabCellView::readImage(const std::filesystem::path& file) {
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || size.width() > MAX_IMAGE_SIDE || size.height() > MAX_IMAGE_SIDE) {
+        return {};
+    }
+    // A cut JPEG still decodes, grey below the cut; a whole one ends with its end marker.
+    if (reader.format() == "jpeg" && !endsWithJpegEnd(file)) {
         return {};
     }
     QImage image;

@@ -404,7 +404,16 @@ private slots:
         QTest::newRow("a JPEG") << QByteArray::fromStdString(good) << true;
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("not an image") << QByteArray("<html>not a picture</html>") << false;
-        QTest::newRow("cut short") << QByteArray::fromStdString(good.substr(0, 40)) << false;
+        QTest::newRow("cut in the header") << QByteArray::fromStdString(good.substr(0, 40)) << false;
+        QImage noise(200, 150, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x) {
+                noise.setPixel(x, y, static_cast<QRgb>(x * 2654435761U ^ y * 40503U));
+            }
+        }
+        const std::string picture = encoded(noise, "JPEG");
+        QTest::newRow("cut in the pixels")
+            << QByteArray::fromStdString(picture.substr(0, picture.size() * 3 / 4)) << false;
         // A header that promises 20,000 × 20,000 pixels: never decoded.
         QTest::newRow("20000 x 20000") << QByteArray("P6\n20000 20000\n255\n") + QByteArray(4096, '\x7f') << false;
     }
