@@ -7,6 +7,7 @@
 #include "shell/browser/BrowserViewController.h"
 #include "shell/browser/WebView.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/shell/browser/BrowserTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QWebEngineView>
 
 #include <memory>
-#include <unistd.h>
 
 using namespace vorn;
 using vorn::shell::BrowserViewController;
@@ -33,7 +33,11 @@ std::string page(const std::string& title) {
 class BrowserDataClearingTest : public QObject {
     Q_OBJECT
 
+public:
+    explicit BrowserDataClearingTest(std::filesystem::path home) : m_home(std::move(home)) {}
+
 private:
+    std::filesystem::path m_home;
     test::ScriptedServer server;
     std::unique_ptr<shell::BrowserProfile> profile;
     std::unique_ptr<test::TemporaryDirectory> folder;
@@ -72,17 +76,6 @@ private:
         waitForPage(tab, path);
     }
 
-    static QString pageCookies(shell::WebView* tab) {
-        QString cookies = QStringLiteral("(no answer)");
-        bool answered = false;
-        tab->webView()->page()->runJavaScript(QStringLiteral("document.cookie"), [&](const QVariant& result) {
-            cookies = result.toString();
-            answered = true;
-        });
-        (void)QTest::qWaitFor([&] { return answered; }, 5000);
-        return cookies;
-    }
-
 private slots:
     void initTestCase() {
         server.route("/", [](const httplib::Request&, httplib::Response& response) {
@@ -97,8 +90,7 @@ private slots:
             response.set_header("Set-Cookie", "session=kept; Max-Age=3600; Path=/");
             response.set_content(page("login"), "text/html");
         });
-        const auto storage = std::filesystem::path(qgetenv("HOME").toStdString());
-        profile = std::make_unique<shell::BrowserProfile>(storage / "web", storage / "web-cache");
+        profile = std::make_unique<shell::BrowserProfile>(m_home / "web", m_home / "web-cache");
     }
 
     void init() {
@@ -121,7 +113,7 @@ private slots:
         shell::WebView* first = screen->currentWebView();
         waitForPage(first, "/home.html");
         loadAndWait(first, "/login.html");
-        QCOMPARE(pageCookies(first), QStringLiteral("session=kept"));
+        QCOMPARE(test::runScript(*first, QStringLiteral("document.cookie")).toString(), QStringLiteral("session=kept"));
         const std::string second = screen->newTab();
         waitForPage(screen->webView(second), "/home.html");
         loadAndWait(screen->webView(second), "/a.html");
@@ -134,7 +126,8 @@ private slots:
         QVERIFY(left);
         waitForPage(left, "/home.html");
         // The cookie store empties on the engine's own thread.
-        QVERIFY(QTest::qWaitFor([&] { return pageCookies(left).isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return test::runScript(*left, QStringLiteral("document.cookie")).toString().isEmpty(); }, 5000));
     }
 
     void theStartPageIsTheHomepageElseTheSearchEnginesAndNothingWhenInvalid_data() {
@@ -176,25 +169,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    test::TemporaryDirectory home;
-    test::pointHomeAt(home.path());
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\" --disable-audio-output");
-    if (geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    } else {
-        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
-    Queue::installMain(std::make_shared<shell::QtMainQueue>());
-    int status = 0;
-    {
-        BrowserDataClearingTest test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    Queue::shutdown();
-    return status;
-}
+VORN_BROWSER_TEST_MAIN(BrowserDataClearingTest)
 
 #include "BrowserDataClearingTest.moc"
