@@ -30,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -329,7 +330,12 @@ int main(int argc, char** argv) {
         }
         report();
         const auto current = task->status.value();
-        return quitSignal == 0 && (current == DownloadStatus::completed || current == DownloadStatus::fail ||
+        // A failure is the end only while nothing that could go on is under way.
+        const bool settledFail =
+            current == DownloadStatus::fail && !task->connectRequest &&
+            std::none_of(task->downloadRequests.begin(), task->downloadRequests.end(),
+                         [](const auto& part) { return part->status.value() == vorn::DownloadRequestStatus::active; });
+        return quitSignal == 0 && (current == DownloadStatus::completed || settledFail ||
                                    current == DownloadStatus::paused || alerts->last());
     };
     while (!loop->runUntil(finished, PROGRESS_INTERVAL)) {

@@ -398,13 +398,13 @@ void DownloadTask::requestCompleted(DownloadRequest& part, const fs::path& locat
         }
         break;
     case DownloadRequest::FinishOutcome::tooLong:
-        requestFailed(part, "received more bytes than the part's range holds", std::nullopt);
+        partFailed(part, "received more bytes than the part's range holds", std::nullopt);
         break;
     case DownloadRequest::FinishOutcome::noProgress:
-        requestFailed(part, "the server ended the transfer without sending the part's bytes", std::nullopt);
+        partFailed(part, "the server ended the transfer without sending the part's bytes", std::nullopt);
         break;
     case DownloadRequest::FinishOutcome::moveFailed:
-        requestFailed(part, "Move file failed.", std::nullopt);
+        partFailed(part, "Move file failed.", std::nullopt);
         break;
     case DownloadRequest::FinishOutcome::continued:
     case DownloadRequest::FinishOutcome::ignored:
@@ -418,6 +418,16 @@ void DownloadTask::allPartsCompleted(const DownloadRequest& lastPart) {
 }
 
 void DownloadTask::requestFailed(DownloadRequest& part, const std::string& message, std::optional<int> statusCode) {
+    // A part that was paused (by a fall-back, a pause or a session move) or replanned has
+    // no say any more: its late answer would fail a download that goes on.
+    if (m_cancelled || part.isDetached() || part.status.value() != DownloadRequestStatus::active) {
+        Debug::log(part.logPrefix() + "Ignored a failure of a part that is not running: " + message);
+        return;
+    }
+    partFailed(part, message, statusCode);
+}
+
+void DownloadTask::partFailed(DownloadRequest& part, const std::string& message, std::optional<int> statusCode) {
     DownloadAnalytics::downloadFailed(part.url);
     part.didFail(message);
     status.accept(DownloadStatus::fail);

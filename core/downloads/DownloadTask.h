@@ -120,7 +120,7 @@ public:
     void restart();
     /// A part's transfer finished well; its file is at `location`.
     void requestCompleted(DownloadRequest& part, const std::filesystem::path& location);
-    /// A part's transfer finished badly.
+    /// A part's transfer finished badly; ignored (logged) unless the part is running.
     void requestFailed(DownloadRequest& part, const std::string& message, std::optional<int> statusCode);
     /// Starts the merge when the download is active or paused.
     void finalize();
@@ -172,6 +172,8 @@ private:
     void cancelLogin();
     void allPartsCompleted(const DownloadRequest& lastPart);
     void fallBackToSinglePart();
+    /// The failure of a part that was running when its transfer ended.
+    void partFailed(DownloadRequest& part, const std::string& message, std::optional<int> statusCode);
     [[nodiscard]] bool provesChangedFile(const net::URLSessionDownloadTask& transfer,
                                          const net::HTTPURLResponse& response) const;
     void replanAfterFileChange();

@@ -22,7 +22,7 @@ struct FileDescriptor {
     std::uint64_t size = 0;
     bool isFolder = false;
     /// For a file, its modification date; none when unreadable, and for a folder.
-    std::optional<Date> modified;
+    std::optional<Date> modified{};
 
     /// A row's identity within its folder: one item per name. Two rows with one identity
     /// are the same row; it is redrawn when they differ (`==`).

@@ -134,7 +134,8 @@
     TEXT(noTitle, "No title", "Default title of a new bookmark for a page without a title")                            \
     TEXT(popupBlocked, "Popup blocked", "Banner shown when the browser blocked a popup window")                        \
     TEXT(nameCannotBeUsed, "This name cannot be used.", "Error dialog text: a typed file or folder name is refused")   \
-    TEXT(downloadsTitle, "Downloads", "Title of the list of downloads")
+    TEXT(downloadsTitle, "Downloads", "Title of the list of downloads")                                                \
+    TEXT(noFiles, "No files", "Text shown when a folder holds no file or folder")
 
 namespace vorn {
 

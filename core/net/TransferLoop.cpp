@@ -138,6 +138,8 @@ void TransferLoop::State::run() {
     }
     transfers.clear();
     timers.clear();
+    // Under the lock, so no waker holds the handle meanwhile. Nothing libcurl calls from
+    // the cleanup (no multi callback is set) may post to this loop: it would wait forever.
     std::lock_guard lock(mutex);
     curl_multi_cleanup(multi);
     multi = nullptr;

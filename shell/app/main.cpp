@@ -16,6 +16,8 @@
 #include "shell/common/AfterFirstPaint.h"
 #include "shell/downloads/DownloadsTab.h"
 #include "shell/files/FileDropImport.h"
+#include "shell/files/FileFeatures.h"
+#include "shell/files/FilesTab.h"
 
 #include "BuildConfig.h"
 
@@ -117,6 +119,9 @@ int main(int argc, char* argv[]) {
         fileDrops.emplace(vorn::Analytics::shared());
         application.installEventFilter(&*fileDrops);
         vorn::shell::installDownloadsTab(window, engine.downloadManager());
+        vorn::shell::installFilesTab(
+            window,
+            vorn::shell::makeFileFeatureHooks(vorn::shell::defaultFileFeatureDependencies(vorn::Analytics::shared())));
     });
     QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
         while (auto* connection = laterStarts.nextPendingConnection()) {

@@ -17,6 +17,7 @@
 #include "shell/downloads/DownloadCellView.h"
 #include "shell/downloads/DownloadRowDelegate.h"
 #include "shell/downloads/DownloadsListModel.h"
+#include "shell/files/FilesTab.h"
 
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -532,11 +533,8 @@ void DownloadsViewController::clearAllCompleted() {
     vorn::clearAllCompleted(*DownloadManager::shared());
 }
 
-void DownloadsViewController::showFileInFiles(const std::filesystem::path&) {
-    // Until the file manager is built, showing a file selects its tab.
-    if (auto* tabs = mainTabController()) {
-        tabs->setSelectedIndex(MainTabViewController::filesTab);
-    }
+void DownloadsViewController::showFileInFiles(const std::filesystem::path& file) {
+    showFileInFilesTab(file);
 }
 
 } // namespace vorn::shell

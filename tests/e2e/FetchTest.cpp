@@ -526,5 +526,32 @@ TEST_F(ScriptedFetchTest, AFileReplacedWhilePausedIsResumedByTheNextRunAsTheNewF
     }
 }
 
+TEST_F(ScriptedFetchTest, AServerThatRefusesRangesWith503CompletesInTwentyRunsOfTwenty) {
+    const std::string file = noise(1'000'000, 3);
+    const std::string hash = sha256(file);
+    // The refusals' bodies take a while, so that the parts' refusals meet the fall-back.
+    server.route(
+        "/busy.bin",
+        [whole = server.serveBytes(file, Options().withHeader("Accept-Ranges", "bytes").withHeader("ETag", "\"busy\"")),
+         refusal =
+             server.serveBytes(std::string(20'000, 'x'), Options().ignoringRanges().withStatus(503).atRate(50'000))](
+            const httplib::Request& request, httplib::Response& response) {
+            request.has_header("Range") ? refusal(request, response) : whole(request, response);
+        });
+    int completed = 0;
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        test::TemporaryDirectory own;
+        test::pointHomeAt(own.path());
+        FetchRun fetch({"--parts", "6", server.url("/busy.bin")});
+        const int exit = fetch.finish();
+        EXPECT_EQ(exit, 0) << fetch.stdoutText() << fetch.stderrText();
+        EXPECT_EQ(fetch.result().value("status", ""), "completed") << fetch.stdoutText();
+        EXPECT_EQ(test::sha256OfFile(fetch.result().value("path", "")), hash);
+        completed += exit == 0 ? 1 : 0;
+    }
+    RecordProperty("completedRuns", std::to_string(completed) + " of 20");
+}
+
 } // namespace
 } // namespace vorn

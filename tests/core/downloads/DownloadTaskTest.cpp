@@ -215,6 +215,29 @@ TEST_F(DownloadTaskTest, TooManyRequestsOnRangesRestartsAsOneBackgroundPart) {
     EXPECT_EQ(task->downloadRequests[0]->sessionType, DownloadRequestSessionType::background);
 }
 
+TEST_F(DownloadTaskTest, LateRefusalsOfPartsThatTheFallBackPausedChangeNothing) {
+    for (const int code : {403, 429, 503}) {
+        SCOPED_TRACE(code);
+        // Every ranged request is refused with a body that takes a while, so that the parts'
+        // refusals end together and the later ones meet parts that the first one paused.
+        serve([whole = server.serveBytes(body, fileOptions()),
+               refusal = server.serveBytes(std::string(20'000, 'x'),
+                                           Options().ignoringRanges().withStatus(code).atRate(50'000))](
+                  const Request& request, Response& response) {
+            request.has_header("Range") ? refusal(request, response) : whole(request, response);
+        });
+        auto task = start();
+        std::vector<DownloadStatus> seen;
+        auto subscription = task->status.subscribe([&](const DownloadStatus& value) { seen.push_back(value); });
+        ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+        subscription.dispose();
+        EXPECT_EQ(test::readFile(task->fileURL()), body);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), DownloadStatus::fail), 1) << "one failure starts the fall-back";
+        engine->manager->removeDownload(task->id);
+        fs::remove(task->fileURL());
+    }
+}
+
 TEST_F(DownloadTaskTest, NotFoundOnOnePartFailsAndKeepsTheOthersPieces) {
     serve([slow = paced(body, 100'000)](const Request& request, Response& response) {
         if (request.get_header_value("Range") == "bytes=100001-200000") {
