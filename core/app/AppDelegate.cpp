@@ -26,6 +26,7 @@ AppServices AppServices::withLocalClients() {
     services.productAnalytics = std::make_shared<LocalAnalytics>(log);
     services.appAnalytics = std::make_shared<LocalAppAnalytics>(log);
     services.audioSession = std::make_shared<NullAudioSession>();
+    services.eventLog = log;
     services.crashReportingSecret = build::CRASH_REPORTING_SECRET;
     services.analyticsToken = build::ANALYTICS_TOKEN;
     if (const std::string version = build::VERSION; !version.empty()) {

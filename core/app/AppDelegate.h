@@ -2,6 +2,7 @@
 
 #include "core/services/AppAnalytics.h"
 #include "core/app/AudioSession.h"
+#include "core/app/EventLog.h"
 #include "core/services/ContentRuleListStore.h"
 #include "core/services/CrashReporting.h"
 #include "core/services/ProductAnalytics.h"
@@ -29,6 +30,8 @@ struct AppServices {
     std::shared_ptr<ProductAnalytics> productAnalytics;
     std::shared_ptr<AppAnalytics> appAnalytics;
     std::shared_ptr<AudioSession> audioSession;
+    /// The local record the outside clients write to (the ad client writes there too).
+    std::shared_ptr<EventLog> eventLog;
 
     /// The hand-overs at the end of the launch, in this order: the download manager
     /// recreates the stored downloads, the music player installs its media-key and

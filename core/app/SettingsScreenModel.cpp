@@ -1,5 +1,6 @@
 #include "core/app/SettingsScreenModel.h"
 
+#include "core/browser/SearchEngine.h"
 #include "core/foundation/Localized.h"
 
 #include <algorithm>
@@ -106,12 +107,9 @@ std::vector<std::string> SettingsScreenModel::options(SettingsPicker picker) {
 int SettingsScreenModel::selectedRow(SettingsPicker picker) const {
     auto& settings = m_dependencies.settings;
     if (picker == SettingsPicker::searchEngine) {
-        // The browser reads the raw value and falls back to Google outside the three
-        // engines; the picker shows what it will use.
-        const auto stored = settings.value(SettingsKey::searchEngine);
-        const auto* engine = stored ? std::get_if<std::int64_t>(&*stored) : nullptr;
-        const auto count = static_cast<std::int64_t>(searchEngineOptions().size());
-        return engine && *engine >= 0 && *engine < count ? static_cast<int>(*engine) : 0;
+        // The picker shows the engine the browser will use (Google for a stored value
+        // outside the three); the options follow the engines' order.
+        return static_cast<int>(SearchEngine(settings).chosen());
     }
     // The engine reads the number of parts held within 1 … 12.
     return static_cast<int>(std::clamp<std::int64_t>(settings.integer(SettingsKey::chunkNumber), 1, 12) - 1);

@@ -131,6 +131,29 @@
     TEXT(renameItem, "Rename.Item", "Button to rename an item (a file, browser bookmark or other)")                    \
     TEXT(deleteItem, "Delete.Item", "Button to delete an item (a file, browser bookmark or other)")                    \
     TEXT(documents, "Documents", "Name of the default documents folder")                                               \
+    TEXT(settingsSearchEngine, "Search Engine", "Settings row: the search engine of the browser")                      \
+    TEXT(settingsBlockPopups, "Block Pop-ups", "Settings row: switch to block pop-up windows in the browser")          \
+    TEXT(settingsBlockAds, "Block Ads", "Settings row: switch to block ads in the browser")                            \
+    TEXT(settingsClearHistory, "Clear History and Cache", "Settings row: clear the browser history and cache")         \
+    TEXT(settingsBrowserSection, "Browser", "Settings section title: browser settings")                                \
+    TEXT(settingsSharingSection, "File Sharing", "Settings section title: Wi-Fi file sharing")                         \
+    TEXT(wifiFileSharing, "Wi-Fi File Sharing", "Settings row and card title: share the Documents folder over Wi-Fi")  \
+    TEXT(settingsShowQrCode, "Show QR Code", "Settings row: show the file sharing address as a QR code")               \
+    TEXT(settingsShareHelp, "How does file sharing work?", "Button (and its tool tip) explaining Wi-Fi file sharing")  \
+    TEXT(shareHelpText,                                                                                                \
+         "Switch on Wi-Fi File Sharing, then open the address shown under “Show QR Code” in a web browser on a "   \
+         "computer or phone connected to the same Wi-Fi network. There you can browse, download and upload the files " \
+         "in Documents while this window stays open.",                                                                 \
+         "Text of the card explaining Wi-Fi file sharing")                                                             \
+    TEXT(settingsDownloadFolder, "Download Folder", "Settings row: the folder that receives new downloads")            \
+    TEXT(settingsParts, "Parts per Download", "Settings row: the number of parts of each new download")                \
+    TEXT(settingsDownloadOverWifi, "Download over Wi-Fi Only", "Settings row: switch to download only over Wi-Fi")     \
+    TEXT(downloadFolderRefused, "Choose a folder inside Documents that exists.",                                       \
+         "Error message: the chosen download folder is outside Documents or gone")                                     \
+    TEXT(sharingKeepsScreenOn, "Sharing files over Wi-Fi", "Reason shown by the desktop for keeping the screen on")    \
+    TEXT(reviewTitle, "Enjoying Vorn?", "Title of the card asking the user to rate the app")                           \
+    TEXT(reviewMessage, "If Vorn makes your downloads easier, please take a moment to rate it.",                       \
+         "Text of the card asking the user to rate the app")                                                           \
     TEXT(noTitle, "No title", "Default title of a new bookmark for a page without a title")                            \
     TEXT(popupBlocked, "Popup blocked", "Banner shown when the browser blocked a popup window")                        \
     TEXT(nameCannotBeUsed, "This name cannot be used.", "Error dialog text: a typed file or folder name is refused")   \

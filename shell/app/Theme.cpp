@@ -55,6 +55,14 @@ QColor systemOrange() {
     return {0xff, 0x9f, 0x0a};
 }
 
+QColor systemYellow() {
+    return {0xff, 0xd6, 0x0a};
+}
+
+QColor systemBlue() {
+    return {0x0a, 0x84, 0xff};
+}
+
 QColor badgeRed() {
     return {0xff, 0x00, 0x00};
 }

@@ -21,6 +21,10 @@ void apply(QApplication& application);
 
 /// The accent: selected tabs, tinted buttons, links.
 [[nodiscard]] QColor systemOrange();
+/// The second colour of the QR card's header gradient.
+[[nodiscard]] QColor systemYellow();
+/// The buttons of the review card.
+[[nodiscard]] QColor systemBlue();
 /// Plain red, as the downloads badge shows it.
 [[nodiscard]] QColor badgeRed();
 /// The red of destructive actions on a dark background.

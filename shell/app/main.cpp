@@ -6,6 +6,7 @@
 #include "core/foundation/Debug.h"
 #include "core/foundation/Hash.h"
 #include "core/foundation/Paths.h"
+#include "shell/app/ApplicationLifecycle.h"
 #include "shell/app/MainTabViewController.h"
 #include "shell/app/ProgressOverlayStyle.h"
 #include "shell/app/QtAlertPresenter.h"
@@ -18,6 +19,7 @@
 #include "shell/files/FileDropImport.h"
 #include "shell/files/FileFeatures.h"
 #include "shell/files/FilesTab.h"
+#include "shell/settings/SettingsTab.h"
 
 #include "BuildConfig.h"
 
@@ -26,8 +28,9 @@
 #include <QLocalSocket>
 
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -42,8 +45,11 @@ constexpr auto QUIT_DEADLINE = 10s;
 
 /// What the launch works with: the engine's hand-overs (downloads, Wi-Fi sharing, the
 /// work before quitting) and the shell's parts; the music player puts its hand-over here.
-vorn::AppServices applicationServices(vorn::Engine& engine) {
+vorn::AppServices applicationServices(vorn::Engine& engine,
+                                      std::unique_ptr<vorn::shell::ApplicationLifecycle>& lifecycle) {
     auto services = vorn::AppServices::withLocalClients();
+    lifecycle = std::make_unique<vorn::shell::ApplicationLifecycle>(engine, services.eventLog);
+    lifecycle->wire(services);
     services.setProgressOverlayDarkStyle = [] {
         vorn::shell::setDefaultProgressOverlayStyle(vorn::shell::ProgressOverlayStyle::dark);
     };
@@ -102,7 +108,8 @@ int main(int argc, char* argv[]) {
     vorn::ProgressOverlay::install(std::make_shared<vorn::shell::QtProgressOverlay>());
 
     vorn::Engine engine;
-    auto delegate = vorn::AppDelegate::create(applicationServices(engine));
+    std::unique_ptr<vorn::shell::ApplicationLifecycle> lifecycle;
+    auto delegate = vorn::AppDelegate::create(applicationServices(engine, lifecycle));
 
     // The window shows first; the launch (which restores the stored downloads) and the
     // downloads list, which fills from the restored downloads, come once it is on screen.
@@ -122,6 +129,9 @@ int main(int argc, char* argv[]) {
         vorn::shell::installFilesTab(
             window,
             vorn::shell::makeFileFeatureHooks(vorn::shell::defaultFileFeatureDependencies(vorn::Analytics::shared())));
+        vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), {});
+        // The window is in view already: following it now is the first activation.
+        lifecycle->attach(&window, delegate);
     });
     QObject::connect(&laterStarts, &QLocalServer::newConnection, &window, [&] {
         while (auto* connection = laterStarts.nextPendingConnection()) {
@@ -138,6 +148,8 @@ int main(int argc, char* argv[]) {
             return;
         }
         quitting = true;
+        // The quit pauses and saves by itself: hiding the window starts no resignation.
+        lifecycle->stop();
         window.hide();
         delegate->prepareToQuit(QUIT_DEADLINE, [] { QCoreApplication::quit(); });
     };

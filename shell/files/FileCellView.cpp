@@ -22,15 +22,16 @@ const FileDescriptor* descriptorOf(const QModelIndex& index) {
 
 void paintCheckMark(QPainter& painter, const QRect& area, bool checked, const QPalette& palette) {
     const QRectF circle(area.center().x() - 10.5, area.center().y() - 10.5, 21, 21);
-    painter.setPen(QPen(checked ? Theme::systemOrange() : palette.color(QPalette::PlaceholderText), 1.5));
-    painter.setBrush(checked ? Theme::systemOrange() : Qt::transparent);
+    // A checked row is painted in the selection colour: a white disc with a tick in it.
+    painter.setPen(QPen(checked ? QColor(Qt::white) : palette.color(QPalette::PlaceholderText), 1.5));
+    painter.setBrush(checked ? QColor(Qt::white) : QColor(Qt::transparent));
     painter.drawEllipse(circle);
     if (checked) {
         QPainterPath tick;
         tick.moveTo(circle.left() + 5.5, circle.center().y() + 0.5);
         tick.lineTo(circle.left() + 9, circle.bottom() - 6);
         tick.lineTo(circle.right() - 5, circle.top() + 6.5);
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(palette.color(QPalette::Highlight), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(tick);
     }
@@ -65,11 +66,6 @@ void FileCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     background.icon = {};
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    // Browsing shows no lasting selection colour: a highlighted row is marked, a selected
-    // one in multiple selection shows its check mark instead.
-    if (m_selecting) {
-        background.state &= ~QStyle::State_Selected;
-    }
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
 
     const auto look = lookOf(*file);
@@ -102,7 +98,7 @@ void FileCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         icon.paint(painter, iconRect);
     }
 
-    const bool selectedText = !m_selecting && (option.state & QStyle::State_Selected);
+    const bool selectedText = option.state & QStyle::State_Selected;
     const QColor textColour = option.palette.color(selectedText ? QPalette::HighlightedText : QPalette::Text);
     const int textLeft = iconBox.right() + NAME_LEFT_GAP;
     const int textWidth = std::max(0, option.rect.right() - 12 - textLeft);
@@ -123,6 +119,14 @@ void FileCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->drawText(QRect(textLeft, option.rect.top() + look.layout.nameTop + nameMetrics.height() + 4, textWidth,
                                 detailMetrics.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(look.row.detail));
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(widget);
+        focus.rect = option.rect.adjusted(1, 1, -1, -1);
+        focus.state = option.state | QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor = option.palette.color(selectedText ? QPalette::Highlight : QPalette::Base);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
     painter->restore();
 }

@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace vorn::shell {
 namespace {
 
@@ -58,7 +60,7 @@ QString FileThumbnails::keyOf(const FileDescriptor& file) {
 
 QImage FileThumbnails::thumbnail(const FileDescriptor& file) {
     const auto key = keyOf(file);
-    if (const auto found = m_made.constFind(key); found != m_made.constEnd()) {
+    if (const auto* found = m_made.object(key)) {
         return *found;
     }
     if (m_pending.contains(key)) {
@@ -87,7 +89,7 @@ QImage FileThumbnails::thumbnail(const FileDescriptor& file) {
 
 void FileThumbnails::finished(const QString& key, const QImage& image) {
     m_pending.remove(key);
-    m_made.insert(key, image);
+    m_made.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
     emit ready(key);
 }
 

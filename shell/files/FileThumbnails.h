@@ -2,7 +2,7 @@
 
 #include "core/files/FileDescriptor.h"
 
-#include <QHash>
+#include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -14,8 +14,9 @@ namespace vorn::shell {
 /// Thumbnails of images and movies for the file rows, made on a thread pool of their own
 /// so that the list never waits: images through QImageReader (scaled while decoding,
 /// turned upright), movies one frame through the media layer. Each is made once per
-/// version of a file (its path, size and date) and kept; a file that has none (an
-/// undecodable image, a movie without picture) keeps its icon. GUI thread.
+/// version of a file (its path, size and date) and kept while the cache has room (the
+/// least recently shown go first); a file that has none (an undecodable image, a movie
+/// without picture) keeps its icon. GUI thread.
 class FileThumbnails : public QObject {
     Q_OBJECT
 
@@ -43,7 +44,8 @@ private:
     QSize m_pixelSize;
     qreal m_devicePixelRatio;
     QThreadPool m_pool;
-    QHash<QString, QImage> m_made;
+    // Costs are bytes: a few thousand thumbnails, whatever the size of the folder.
+    QCache<QString, QImage> m_made{64 * 1024 * 1024};
     QSet<QString> m_pending;
 };
 

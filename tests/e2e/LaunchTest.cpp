@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -97,7 +98,8 @@ TEST_F(LaunchTest, FirstStartWritesTheDefaultsAndASecondStartChangesNone) {
         {"blockPopups", true},
         {"blockAds", true},
         {"didRateApp", false},
-        {"firstLaunch", true},
+        // The window's first showing is the first activation ever, which records it.
+        {"firstLaunch", false},
         {"adRulesAvailable", true},
         {"didShowEmbeddedInfo", false},
         {"didShowPageCheck", false},
@@ -202,6 +204,35 @@ TEST_F(LaunchTest, ALaterStartHandsOverToTheRunningOneAndNoToolTouchesItsData) {
     kill(first, SIGKILL);
     EXPECT_EQ(waitFor(first), 128 + SIGKILL);
     ASSERT_EQ(runUntil([&] { return countLines(eventLog, "\"crash-reporting\"") == 2; }), 0);
+}
+
+/// The window coming into view is the application's activation.
+class LifecycleTest : public LaunchTest {};
+
+TEST_F(LifecycleTest, EachStartIsAnActivationAndOnlyTheFirstEverOpensTheApp) {
+    const std::string adsStarted = R"("client":"ads","event":"start")";
+    ASSERT_EQ(runUntil([&] { return countLines(eventLog, adsStarted) == 1; }), 0);
+    ASSERT_EQ(runUntil([&] { return countLines(eventLog, adsStarted) == 2; }), 0);
+
+    std::size_t firstOpen = 0;
+    std::size_t signedUp = 0;
+    std::istringstream lines(test::readFile(eventLog));
+    for (std::string line; std::getline(lines, line);) {
+        const Json entry = Json::parse(line, nullptr, false);
+        const auto event = entry.value("event", std::string());
+        if (entry.value("client", std::string()) != "product-analytics") {
+            continue;
+        }
+        if (event == "First App Open") {
+            ++firstOpen;
+        } else if (event == "Signed Up") {
+            ++signedUp;
+            EXPECT_EQ(entry["properties"].value("App Locale", std::string()), "en") << line;
+        }
+    }
+    EXPECT_EQ(firstOpen, 1u);
+    EXPECT_EQ(signedUp, 2u);
+    EXPECT_EQ(readJson(settingsFile).value("firstLaunch", true), false);
 }
 
 } // namespace

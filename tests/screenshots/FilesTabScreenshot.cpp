@@ -2,7 +2,10 @@
 // an image and a movie (both shown as thumbnails), a PDF, an archive and audio, orders
 // the list by date, and grabs the window once the thumbnails are made.
 //
-//   FilesTabScreenshot <output.png>   (offscreen or under xvfb-run; HOME should be a fresh folder)
+//   FilesTabScreenshot <output.png> [<chooser.png>]   (offscreen or under xvfb-run; HOME should be
+//   a fresh folder). With a second name it also takes the folder chooser, opened over a
+//   subfolder in multiple selection.
+#include "core/files/DocumentsScreenModel.h"
 #include "core/files/FileOrder.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
@@ -15,12 +18,14 @@
 #include "shell/files/FileListModel.h"
 #include "shell/files/FileThumbnails.h"
 #include "shell/files/FilesTab.h"
+#include "shell/files/FolderChooser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTableView>
 #include <QThread>
 
 #include <chrono>
@@ -100,8 +105,8 @@ void fill(const fs::path& documents) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::cerr << "usage: FilesTabScreenshot <output.png>\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: FilesTabScreenshot <output.png> [<chooser.png>]\n";
         return 2;
     }
     QApplication application(argc, argv);
@@ -140,6 +145,23 @@ int main(int argc, char* argv[]) {
     if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::cerr << "could not write " << argv[1] << "\n";
         return 1;
+    }
+    if (argc == 3) {
+        auto* folder = shell::DocumentsViewController::navigateToFolder(*navigation, Paths::documents() / "Music");
+        for (const char* name : {"Album one", "Album two"}) {
+            fs::create_directories(Paths::documents() / "Music" / name);
+        }
+        write(Paths::documents() / "Music" / "Single.mp3", 5'300'000);
+        folder->model().reload();
+        folder->startSelectingMultiple();
+        folder->tableView()->selectRow(2);
+        auto* chooser = shell::presentFolderChooser(folder, QStringLiteral("Move here"), folder->folderPath(), {});
+        waitFor([] { return false; }, 1);
+        window.grab().save(QString::fromLocal8Bit(argv[1]).replace(".png", "-selecting.png"), "PNG");
+        if (!chooser->grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+            std::cerr << "could not write " << argv[2] << "\n";
+            return 1;
+        }
     }
     AlertPresenter::install(nullptr);
     return 0;
