@@ -207,6 +207,20 @@ std::string TabSet::countText(std::size_t count) {
     return count < 100 ? std::to_string(count) : "99+";
 }
 
+void TabSet::reorder(const std::vector<BrowserTab>& ordered) {
+    auto tabs = m_tabs.value();
+    for (auto& tab : tabs) {
+        const auto given =
+            std::find_if(ordered.begin(), ordered.end(), [&](const BrowserTab& other) { return other.id == tab.id; });
+        if (given != ordered.end()) {
+            tab.orderNo = given->orderNo;
+        }
+    }
+    std::stable_sort(tabs.begin(), tabs.end(),
+                     [](const BrowserTab& a, const BrowserTab& b) { return a.orderNo < b.orderNo; });
+    publish(std::move(tabs));
+}
+
 void TabSet::publish(std::vector<BrowserTab> tabs) {
     persist(tabs);
     m_tabs.accept(std::move(tabs));

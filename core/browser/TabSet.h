@@ -94,6 +94,9 @@ public:
     /// A tab's URL changed (none: it has none now).
     void updateUrl(const std::string& id, const std::optional<std::string>& url);
 
+    /// Gives the open tabs the order numbers `ordered` holds for them (a drop in the tab
+    /// grid), then publishes and saves the set once. Ids that are not open are ignored.
+    void reorder(const std::vector<BrowserTab>& ordered);
     /// The tabs sorted by order number; equal numbers keep their relative order.
     [[nodiscard]] std::vector<BrowserTab> sortedByOrderNo() const;
     /// The tabs button's count: the decimal count below 100, "99+" from 100 on.

@@ -308,6 +308,32 @@ private slots:
         QCOMPARE(analytics->events.back(), "File Shared");
     }
 
+    void selectionSurvivesAListingThatAddsRemovesAndReorders() {
+        for (const char* name : {"b.txt", "d.txt", "gone.txt"}) {
+            test::writeFile(documents / name, name);
+        }
+        root()->model().reload();
+        root()->startSelectingMultiple();
+        auto* table = root()->tableView();
+        table->selectRow(root()->listModel()->rowOf("d.txt"));
+        table->selectRow(root()->listModel()->rowOf("gone.txt"));
+        const QPersistentModelIndex d = root()->listModel()->index(root()->listModel()->rowOf("d.txt"));
+
+        test::writeFile(documents / "a.txt", "a");
+        test::writeFile(documents / "d.txt", "grown");
+        fs::remove(documents / "gone.txt");
+        root()->model().reload();
+        QCOMPARE(shownNames(*root()), (QStringList{"a.txt", "b.txt", "d.txt"}));
+        QCOMPARE(selectedNames(*root()), QStringList{"d.txt"});
+        QCOMPARE(d.row(), 2); // the same row, moved, not a new one
+        QCOMPARE(root()->model().selection().selectedList(), (std::vector<fs::path>{documents / "d.txt"}));
+
+        root()->selectOrder(vorn::OrderType::byName); // descending now
+        QCOMPARE(shownNames(*root()), (QStringList{"d.txt", "b.txt", "a.txt"}));
+        QCOMPARE(selectedNames(*root()), QStringList{"d.txt"});
+        QCOMPARE(d.row(), 0);
+    }
+
     void hooksReceiveTappedFilesAndArchives() {
         auto context = std::make_shared<shell::DocumentsContext>(*root()->context());
         std::vector<std::string> calls;
