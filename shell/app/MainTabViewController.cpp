@@ -3,6 +3,7 @@
 #include "shell/app/Icons.h"
 #include "shell/app/Theme.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -80,6 +81,18 @@ MainTabViewController::MainTabViewController(QWidget* parent)
     // A click on the tab that is already selected selects it again, as a tab bar does.
     connect(m_tabs, &QTabWidget::tabBarClicked, this, &MainTabViewController::handleTabSelected);
     colourTabTitles();
+    // Ctrl+Q leaves the way closing the window does.
+    auto* quit = new QAction(this);
+    // The desktop's own binding where its theme names one; Ctrl+Q where none does (the
+    // generic theme names none).
+    auto keys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (keys.isEmpty()) {
+        keys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+    quit->setShortcuts(keys);
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
     mainSlot() = this;
 }
 

@@ -235,5 +235,19 @@ TEST_F(LifecycleTest, EachStartIsAnActivationAndOnlyTheFirstEverOpensTheApp) {
     EXPECT_EQ(readJson(settingsFile).value("firstLaunch", true), false);
 }
 
+TEST_F(LifecycleTest, HostileSettingsValuesStartAndQuitCleanlyAndStayAsTheyWere) {
+    test::writeFile(settingsFile, R"({"chunkNumber": "twelve", "downloadFolder": "Music", "searchEngine": 9,
+                                     "askReviewTries": 4611686018427387904, "appOpenAdTimer": "soon"})");
+    const std::string adsStarted = R"("client":"ads","event":"start")";
+    for (std::size_t start = 1; start <= 2; ++start) {
+        ASSERT_EQ(runUntil([&] { return countLines(eventLog, adsStarted) == start; }), 0) << "start " << start;
+    }
+    const Json settings = readJson(settingsFile);
+    EXPECT_EQ(settings["chunkNumber"], "twelve");
+    EXPECT_EQ(settings["downloadFolder"], "Music");
+    EXPECT_EQ(settings["searchEngine"], 9);
+    EXPECT_EQ(settings["appOpenAdTimer"], "soon");
+}
+
 } // namespace
 } // namespace vorn

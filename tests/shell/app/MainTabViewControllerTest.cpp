@@ -107,6 +107,18 @@ private slots:
         window->close();
         QCOMPARE(closed.count(), 1);
     }
+
+    void ctrlQClosesTheWindowOnce() {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QSignalSpy closed(window.get(), &MainTabViewController::closed);
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!window->isVisible());
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier); // gone from view: nothing more
+        QCOMPARE(closed.count(), 1);
+    }
 };
 
 QTEST_MAIN(MainTabViewControllerTest)
