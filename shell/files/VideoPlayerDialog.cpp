@@ -55,6 +55,12 @@ VideoPlayerDialog::VideoPlayerDialog(const QUrl& url, QWidget* parent) : QDialog
         updateTime();
     });
     connect(m_slider, &QSlider::sliderMoved, m_player, [this](int position) { m_player->setPosition(position); });
+    // Paused on the first frame once loaded, so the picture shows before the user starts it.
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia && m_player->playbackState() == QMediaPlayer::StoppedState) {
+            m_player->pause();
+        }
+    });
 
     updatePlayButton();
     updateTime();

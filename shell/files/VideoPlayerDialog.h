@@ -13,7 +13,7 @@ class QVideoWidget;
 namespace vorn::shell {
 
 /// Plays a movie file or a stream: the picture, a play/pause button, a position slider and
-/// the time. It opens paused: the user starts playback. Space plays or pauses, Escape
+/// the time. It opens paused on its first frame: the user starts playback. Space plays or pauses, Escape
 /// closes; closing stops the player and lets go of the media. Deletes itself when closed.
 /// GUI thread.
 class VideoPlayerDialog final : public QDialog {

@@ -29,7 +29,7 @@ private slots:
         dialog->show();
         QMediaPlayer* player = dialog->player();
         QTRY_VERIFY_WITH_TIMEOUT(player->mediaStatus() == QMediaPlayer::LoadedMedia, 10000);
-        QVERIFY(player->playbackState() != QMediaPlayer::PlayingState);
+        QTRY_COMPARE(player->playbackState(), QMediaPlayer::PausedState);
         QTRY_VERIFY(player->duration() > 1500);
         QCOMPARE(dialog->positionSlider()->maximum(), static_cast<int>(player->duration()));
         QVERIFY(dialog->timeLabel()->text().endsWith("00:02"));
