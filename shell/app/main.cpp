@@ -72,8 +72,11 @@ bool handOverToOwner() {
     if (!socket.waitForConnected(2000)) {
         return false;
     }
+    // The owner comes forward on the connection itself and closes it at once, so a write
+    // that finds it already closed is no failure.
     socket.write("activate\n");
-    return socket.waitForBytesWritten(2000);
+    socket.waitForBytesWritten(500);
+    return true;
 }
 
 } // namespace

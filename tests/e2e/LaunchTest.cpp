@@ -110,10 +110,13 @@ TEST_F(LaunchTest, FirstStartWritesTheDefaultsAndASecondStartChangesNone) {
         {"downloadOverWifi", false},
         {"trackAuthSet", false},
     };
-    // Ready once every key is there and the bundled rule list has been compiled.
+    // Ready once every key is there, the bundled rule list has been compiled and the
+    // window's first showing (the first activation) has been recorded; the compile ends
+    // on its own thread, so either may come first.
     const auto launched = [&] {
         const Json settings = readJson(settingsFile);
-        return settings.is_object() && settings.size() == 22 && settings.value("adRulesAvailable", false);
+        return settings.is_object() && settings.size() == 22 && settings.value("adRulesAvailable", false) &&
+               !settings.value("firstLaunch", true);
     };
 
     const std::int64_t before = nowMs();
