@@ -19,7 +19,7 @@ enum class RemoteCommandStatus { success = 0, commandFailed = 200 };
 /// playback position.
 struct RemoteCommandEvent {
     RemoteCommand command = RemoteCommand::play;
-    std::optional<double> positionTime;
+    std::optional<double> positionTime = std::nullopt;
 };
 
 /// A registration of a handler, for removing it again.

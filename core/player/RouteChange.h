@@ -33,4 +33,18 @@ struct RouteChange {
 /// Whether `outputs` hold one that is neither the built-in speaker nor the built-in receiver.
 [[nodiscard]] bool hasExternalOutput(const std::vector<AudioOutput>& outputs);
 
+/// One sound output device as the desktop lists it.
+struct AudioOutputDevice {
+    std::string id;
+    std::string name;
+};
+
+/// The route change that a new list of output devices makes. The default device gone:
+/// reason 2 with it as the previous output, as an external one (a machine's built-in
+/// speaker does not vanish from the list, headphones, USB and Bluetooth devices do). A new
+/// device: reason 1. Otherwise none.
+[[nodiscard]] std::optional<RouteChange> routeChangeBetween(const std::vector<AudioOutputDevice>& before,
+                                                            const std::optional<AudioOutputDevice>& defaultBefore,
+                                                            const std::vector<AudioOutputDevice>& after);
+
 } // namespace vorn

@@ -19,6 +19,7 @@
 #include "shell/files/FileDropImport.h"
 #include "shell/files/FileFeatures.h"
 #include "shell/files/FilesTab.h"
+#include "shell/player/MusicPlayerSetup.h"
 #include "shell/settings/SettingsTab.h"
 
 #include "BuildConfig.h"
@@ -44,16 +45,22 @@ constexpr auto LONGEST_WAIT_FOR_WINDOW = 300ms;
 constexpr auto QUIT_DEADLINE = 10s;
 
 /// What the launch works with: the engine's hand-overs (downloads, Wi-Fi sharing, the
-/// work before quitting) and the shell's parts; the music player puts its hand-over here.
+/// work before quitting) and the shell's parts, the music player's media keys among them.
 vorn::AppServices applicationServices(vorn::Engine& engine,
-                                      std::unique_ptr<vorn::shell::ApplicationLifecycle>& lifecycle) {
+                                      std::unique_ptr<vorn::shell::ApplicationLifecycle>& lifecycle,
+                                      vorn::shell::MusicPlayerSetup& musicPlayer) {
     auto services = vorn::AppServices::withLocalClients();
     lifecycle = std::make_unique<vorn::shell::ApplicationLifecycle>(engine, services.eventLog);
     lifecycle->wire(services);
     services.setProgressOverlayDarkStyle = [] {
         vorn::shell::setDefaultProgressOverlayStyle(vorn::shell::ProgressOverlayStyle::dark);
     };
-    services.setupRemoteCommands = [] {};
+    services.setupRemoteCommands = [&musicPlayer] { musicPlayer.setupRemoteCommands(); };
+    auto& player = musicPlayer.player();
+    services.lifecycle.isPlayerPlaying = [&player] { return player.hasPlayer() && player.isPlaying().value(); };
+    services.lifecycle.startPlayerObserver = [&player] { player.startPlayerObserver(); };
+    services.lifecycle.stopPlayerObserver = [&player] { player.stopPlayerObserver(); };
+    services.lifecycle.updateNowPlayingInfo = [&player] { player.updateNowPlayingInfo(); };
     engine.wireLaunch(services, PAUSE_DEADLINE);
     return services;
 }
@@ -111,12 +118,15 @@ int main(int argc, char* argv[]) {
     vorn::ProgressOverlay::install(std::make_shared<vorn::shell::QtProgressOverlay>());
 
     vorn::Engine engine;
+    // The music player, the desktop's media keys and panel, and the player screen.
+    vorn::shell::MusicPlayerSetup musicPlayer(engine.settings());
     std::unique_ptr<vorn::shell::ApplicationLifecycle> lifecycle;
-    auto delegate = vorn::AppDelegate::create(applicationServices(engine, lifecycle));
+    auto delegate = vorn::AppDelegate::create(applicationServices(engine, lifecycle, musicPlayer));
 
     // The window shows first; the launch (which restores the stored downloads) and the
     // downloads list, which fills from the restored downloads, come once it is on screen.
     vorn::shell::MainTabViewController window;
+    musicPlayer.setWindow(window);
     window.show();
     bool quitting = false;
     std::optional<vorn::shell::FileDropImport> fileDrops;
@@ -129,9 +139,11 @@ int main(int argc, char* argv[]) {
         fileDrops.emplace(vorn::Analytics::shared());
         application.installEventFilter(&*fileDrops);
         vorn::shell::installDownloadsTab(window, engine.downloadManager());
-        vorn::shell::installFilesTab(
-            window,
-            vorn::shell::makeFileFeatureHooks(vorn::shell::defaultFileFeatureDependencies(vorn::Analytics::shared())));
+        auto fileFeatures = vorn::shell::defaultFileFeatureDependencies(vorn::Analytics::shared());
+        fileFeatures.playAudio = [&musicPlayer](QWidget&, const std::filesystem::path& file) {
+            musicPlayer.openFile(file);
+        };
+        vorn::shell::installFilesTab(window, vorn::shell::makeFileFeatureHooks(std::move(fileFeatures)));
         vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), {});
         // The window is in view already: following it now is the first activation.
         lifecycle->attach(&window, delegate);

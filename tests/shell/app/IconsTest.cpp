@@ -38,9 +38,27 @@ private slots:
 
     void everyNameTheScreensUseIsDrawn_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name :
-             {"globe", "arrow.down.circle", "folder", "gearshape", "More", "PauseDownload", "PlayDownload", "trash",
-              "magnifyingglass", "arrow.clockwise", "doc.on.doc", "repeat", "plus", "bolt.horizontal"}) {
+        for (const char* name : {"globe",
+                                 "arrow.down.circle",
+                                 "folder",
+                                 "gearshape",
+                                 "More",
+                                 "PauseDownload",
+                                 "PlayDownload",
+                                 "trash",
+                                 "magnifyingglass",
+                                 "arrow.clockwise",
+                                 "doc.on.doc",
+                                 "repeat",
+                                 "plus",
+                                 "bolt.horizontal",
+                                 "MP.Play",
+                                 "MP.Pause",
+                                 "backward.fill",
+                                 "forward.fill",
+                                 "shuffle",
+                                 "music.note",
+                                 "chevron.down"}) {
             QTest::newRow(name) << QString(name);
         }
     }
