@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -14,7 +15,11 @@ inline constexpr std::array<std::string_view, 3> RESTRICTED_HOST_SUFFIXES = {"ap
 /// "Accept-Ranges" and still serve ranges.
 inline constexpr std::string_view DOCUMENT_DOWNLOAD_HOST_SUFFIX = "googleusercontent.com";
 
-/// True when `host` ends with one of the restricted suffixes. Any thread.
+/// `host` in lower case without a trailing dot: the form suffix tests compare. Any thread.
+[[nodiscard]] std::string normalizedHost(std::string_view host);
+
+/// True when `host` ends with one of the restricted suffixes, compared in its normalized
+/// form (case and a trailing dot ignored). Any thread.
 [[nodiscard]] bool isRestrictedHost(std::string_view host);
 
 /// True when `host` ends with the document download suffix. Any thread.

@@ -7,11 +7,15 @@
 
 namespace vorn {
 
-/// A compiled content-blocking rule list: its identifier and its rules, kept as the
-/// JSON text they were compiled from. Immutable once made; any thread.
+class ContentRuleSet;
+
+/// A compiled content-blocking rule list: its identifier, the JSON text it was compiled
+/// from and the compiled rules. Immutable once made; any thread.
 struct ContentRuleList {
     std::string identifier;
     std::string encodedContentRuleList;
+    /// The rules as the browser applies them; none from a store that does not compile.
+    std::shared_ptr<const ContentRuleSet> rules;
 };
 
 /// Why a rule list could not be looked up or compiled.

@@ -11,7 +11,8 @@ namespace vorn::shell {
 /// resources/icons/<name>.svg, drawn in a colour chosen when they are painted, sharp at
 /// every size. Names are the system-image names the screens use ("trash",
 /// "magnifyingglass", "arrow.clockwise", "doc.on.doc", "repeat", "folder", "globe",
-/// "arrow.down.circle", "gearshape", "plus", "bolt.horizontal") and the application's
+/// "arrow.down.circle", "gearshape", "plus", "bolt.horizontal", "arrow.down",
+/// "plus.square.on.square") and the application's
 /// own ("More", "PauseDownload", "PlayDownload"). GUI thread.
 namespace Icons {
 

@@ -293,16 +293,26 @@ TEST_F(AppDelegateTest, AfterTheFirstLaunchCompiledTheListTheNextLaunchOnlyLooks
 }
 
 TEST_F(AppDelegateTest, CompileErrorIsLoggedAndLeavesTheListUnavailable) {
-    test::writeFile(folder.path() / "bundle" / "adrules.json", R"({"rules": []})");
-    Resources::setDirectory(folder.path() / "bundle");
-    auto rules = std::make_shared<RecordingStore>(folder.path() / "rules");
-    DebugCapture log;
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"rules": []})", "Could not compile ad rules: The rule list is not a JSON array"},
+        // Well-formed JSON that the browser cannot apply is refused as well.
+        {R"([{"trigger": {"url-filter": "a"}, "action": {"type": "block"}},
+             {"trigger": {"url-filter": "ads|track"}, "action": {"type": "block"}}])",
+         "Could not compile ad rules: Rule 1 "},
+    };
+    for (const auto& [text, line] : cases) {
+        SCOPED_TRACE(text);
+        test::writeFile(folder.path() / "bundle" / "adrules.json", text);
+        Resources::setDirectory(folder.path() / "bundle");
+        auto rules = std::make_shared<RecordingStore>(folder.path() / "rules");
+        DebugCapture log;
 
-    launchAndSettle(baseServices(settings, rules), *rules);
+        launchAndSettle(baseServices(settings, rules), *rules);
 
-    EXPECT_TRUE(log.contains("Could not compile ad rules: The rule list is not a JSON array"));
-    EXPECT_FALSE(settings.boolean(SettingsKey::adRulesAvailable));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "rules" / "ad-rules.json"));
+        EXPECT_TRUE(log.contains(line));
+        EXPECT_FALSE(settings.boolean(SettingsKey::adRulesAvailable));
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "rules" / "ad-rules.json"));
+    }
 }
 
 TEST_F(AppDelegateTest, LookUpCompletionRecompilesAMissingListOnlyWhileTheDelegateExists) {
@@ -333,8 +343,9 @@ TEST_F(AppDelegateTest, LookUpCompletionRecompilesAMissingListOnlyWhileTheDelega
         }
 
         if (c.listFound) {
-            rules->lookUps.front()(std::make_shared<const ContentRuleList>(ContentRuleList{"ad-rules", VALID_RULES}),
-                                   std::nullopt);
+            rules->lookUps.front()(
+                std::make_shared<const ContentRuleList>(ContentRuleList{"ad-rules", VALID_RULES, nullptr}),
+                std::nullopt);
         } else {
             rules->lookUps.front()(nullptr, ContentRuleListError{"no such list"});
         }

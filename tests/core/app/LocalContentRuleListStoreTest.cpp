@@ -1,5 +1,6 @@
 #include "core/app/LocalContentRuleListStore.h"
 
+#include "core/browser/ContentRuleSet.h"
 #include "core/foundation/Resources.h"
 #include "tests/support/TestSupport.h"
 
@@ -71,6 +72,11 @@ TEST_F(LocalContentRuleListStoreTest, TextThatIsNoRuleListIsRefusedAndNothingIsS
         {R"([{"trigger": {"url-filter": "a"}, "action": {"type": "block"}}, {"trigger": {"url-filter": "b"}}])",
          "Rule 1 has no \"action\" object"},
         {R"([{"trigger": {"url-filter": "a"}, "action": {"kind": "block"}}])", "\"type\""},
+        // Well-formed, but no rule list this browser can apply.
+        {R"([{"trigger": {"url-filter": "a"}, "action": {"type": "block"}},
+             {"trigger": {"url-filter": "ads|track"}, "action": {"type": "block"}}])",
+         "Rule 1 has a url-filter with \"|\""},
+        {R"([{"trigger": {"url-filter": "a"}, "action": {"type": "hide"}}])", "Rule 0 has the unknown action type"},
     };
     for (const auto& [text, problem] : cases) {
         SCOPED_TRACE(text);
@@ -93,11 +99,32 @@ TEST_F(LocalContentRuleListStoreTest, IdentifiersThatWouldLeaveTheFolderAreRefus
 }
 
 TEST_F(LocalContentRuleListStoreTest, DamagedStoredListIsReportedAsMissing) {
-    test::writeFile(folder.path() / "content-rules" / "ad-rules.json", "[{\"trigger\": ");
-    auto outcome = lookUp("ad-rules");
-    EXPECT_FALSE(outcome.list);
-    ASSERT_TRUE(outcome.error);
-    EXPECT_NE(outcome.error->description.find("damaged"), std::string::npos);
+    for (const char* damaged :
+         {"[{\"trigger\": ", R"([{"trigger": {"url-filter": "a|b"}, "action": {"type": "block"}}])"}) {
+        SCOPED_TRACE(damaged);
+        LocalContentRuleListStore fresh{folder.path() / "content-rules"};
+        test::writeFile(folder.path() / "content-rules" / "ad-rules.json", damaged);
+        auto outcome = await([&](auto completion) { fresh.lookUpContentRuleList("ad-rules", std::move(completion)); });
+        EXPECT_FALSE(outcome.list);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_NE(outcome.error->description.find("damaged"), std::string::npos);
+    }
+}
+
+TEST_F(LocalContentRuleListStoreTest, LookUpsCarryTheCompiledRulesAndKeepThemForLaterLookUps) {
+    const std::string rules = R"([{"trigger": {"url-filter": "/ads\\.js"}, "action": {"type": "block"}}])";
+    test::writeFile(folder.path() / "content-rules" / "ad-rules.json", rules);
+    const auto first = lookUp("ad-rules");
+    ASSERT_TRUE(first.list);
+    ASSERT_TRUE(first.list->rules);
+    EXPECT_TRUE(first.list->rules->match({.url = "http://a.test/ads.js"}).block);
+    // Compiled once: a later look-up gives the same rules, even when the file went meanwhile.
+    std::filesystem::remove(folder.path() / "content-rules" / "ad-rules.json");
+    EXPECT_EQ(lookUp("ad-rules").list->rules, first.list->rules);
+    // A new compile replaces them.
+    const auto second = compile("ad-rules", R"([{"trigger": {"url-filter": "/b"}, "action": {"type": "block"}}])");
+    ASSERT_TRUE(second.list);
+    EXPECT_EQ(lookUp("ad-rules").list->rules, second.list->rules);
 }
 
 TEST_F(LocalContentRuleListStoreTest, BundledAdRulesAreAValidRuleList) {

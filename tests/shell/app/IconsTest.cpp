@@ -58,7 +58,9 @@ private slots:
                                  "forward.fill",
                                  "shuffle",
                                  "music.note",
-                                 "chevron.down"}) {
+                                 "chevron.down",
+                                 "arrow.down",
+                                 "plus.square.on.square"}) {
             QTest::newRow(name) << QString(name);
         }
     }
