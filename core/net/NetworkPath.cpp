@@ -7,12 +7,6 @@
 #include <sys/socket.h>
 
 namespace vorn::net::NetworkPath {
-namespace {
-
-// -1: ask the system; 0 or 1: the override.
-std::atomic<int> g_override{-1};
-
-} // namespace
 
 bool isUnmetered(std::string_view name, bool up, bool running, bool loopback) {
     if (!up || !running || loopback) {
@@ -26,10 +20,20 @@ bool isUnmetered(std::string_view name, bool up, bool running, bool loopback) {
     return true;
 }
 
-bool hasUnmeteredInterface() {
-    if (const int forced = g_override.load(); forced >= 0) {
-        return forced == 1;
+namespace {
+
+// -1: ask the system; 0 or 1: the override.
+std::atomic<int> g_override{-1};
+
+bool isLoopbackHost(std::string_view host) {
+    if (host.starts_with('[') && host.ends_with(']')) {
+        host = host.substr(1, host.size() - 2);
     }
+    return host == "localhost" || host.ends_with(".localhost") || host == "::1" || host.starts_with("127.");
+}
+
+// True when an interface that is up, running and not loopback has an address and passes `accepts`.
+template <typename Accepts> bool anyInterface(Accepts accepts) {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         return false;
@@ -40,11 +44,29 @@ bool hasUnmeteredInterface() {
             continue;
         }
         const auto flags = entry->ifa_flags;
-        found = isUnmetered(entry->ifa_name ? entry->ifa_name : "", (flags & IFF_UP) != 0, (flags & IFF_RUNNING) != 0,
-                            (flags & IFF_LOOPBACK) != 0);
+        found = accepts(entry->ifa_name ? entry->ifa_name : "", (flags & IFF_UP) != 0, (flags & IFF_RUNNING) != 0,
+                        (flags & IFF_LOOPBACK) != 0);
     }
     freeifaddrs(list);
     return found;
+}
+
+} // namespace
+
+bool hasUnmeteredInterface() {
+    if (const int forced = g_override.load(); forced >= 0) {
+        return forced == 1;
+    }
+    return anyInterface(isUnmetered);
+}
+
+bool canReach(std::string_view host) {
+    if (const int forced = g_override.load(); forced >= 0) {
+        return forced == 1;
+    }
+    return isLoopbackHost(host) || anyInterface([](std::string_view, bool up, bool running, bool loopback) {
+               return up && running && !loopback;
+           });
 }
 
 void setUnmeteredOverride(std::optional<bool> value) {

@@ -13,8 +13,15 @@ namespace NetworkPath {
 /// True when an interface that is up and running, not loopback and not cellular has an
 /// address; or the override, when one is set.
 [[nodiscard]] bool hasUnmeteredInterface();
-/// Replaces the answer of `hasUnmeteredInterface` (tests); none goes back to asking the system.
+/// Replaces the answer of `hasUnmeteredInterface` and `canReach` (tests); none goes back to
+/// asking the system.
 void setUnmeteredOverride(std::optional<bool> value);
+
+/// Whether a transfer to `host` has a network to go over: a loopback host always has one;
+/// any other needs an interface that is up and running, not loopback, with an address (a
+/// metered one counts). The override, when one is set, answers for every host. A refused
+/// connection while this is false means "not yet"; while it is true, "no".
+[[nodiscard]] bool canReach(std::string_view host);
 
 /// The rule applied to each interface: up, running, not loopback, and not named like a
 /// cellular modem (wwan*, rmnet*, ccmni*).

@@ -1,5 +1,6 @@
 #include "core/net/SessionTask.h"
 
+#include "core/foundation/Url.h"
 #include "core/net/CurlShared.h"
 #include "core/net/NetworkPath.h"
 #include "core/net/RequestCheck.h"
@@ -276,6 +277,12 @@ std::optional<URLError> SessionTask::configureTransfer() {
     return std::nullopt;
 }
 
+bool SessionTask::hasNetworkToGoOver() const {
+    const auto url = Url::parse(m_request.url);
+    const std::string host = url && url->host() ? *url->host() : std::string();
+    return NetworkPath::canReach(host) && (m_request.allowsCellularAccess || NetworkPath::hasUnmeteredInterface());
+}
+
 void SessionTask::waitForConnectivity() {
     const auto& config = m_core->configuration;
     m_backoff =
@@ -350,7 +357,10 @@ void SessionTask::onDone(CURLcode result) {
         complete(makeURLError(URLError::Code::badServerResponse));
         return;
     }
-    if (!m_finalHeaders && isConnectivityFailure(result) && m_core->configuration.waitsForConnectivity) {
+    // A refusal, an unknown host or no route while a network is up is the answer: the
+    // transfer fails with it. Only without a network to go over does it wait and try again.
+    if (!m_finalHeaders && isConnectivityFailure(result) && m_core->configuration.waitsForConnectivity &&
+        !hasNetworkToGoOver()) {
         waitForConnectivity();
         return;
     }

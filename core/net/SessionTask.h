@@ -63,6 +63,7 @@ private:
     void start();
     [[nodiscard]] std::optional<URLError> configureTransfer();
     void waitForConnectivity();
+    [[nodiscard]] bool hasNetworkToGoOver() const;
     void onDone(CURLcode result);
     void completeDownload();
     void complete(std::optional<URLError> error);

@@ -18,7 +18,8 @@ namespace vorn::net {
 [[nodiscard]] URLError::Code codeForCurlResult(CURLcode result, bool refusedRedirect);
 
 /// True for failures that mean the host could not be reached at all (no name, refused,
-/// no route): a session that waits for connectivity tries again later.
+/// no route): a session that waits for connectivity tries again later while no network
+/// is up (NetworkPath::canReach).
 [[nodiscard]] bool isConnectivityFailure(CURLcode result);
 
 } // namespace vorn::net

@@ -77,6 +77,7 @@ bool handOverToOwner() {
     QLocalSocket socket;
     socket.connectToServer(instanceServerName());
     if (!socket.waitForConnected(2000)) {
+        std::fprintf(stderr, "vorn: the running Vorn cannot be reached: %s\n", qPrintable(socket.errorString()));
         return false;
     }
     // The owner comes forward on the connection itself and closes it at once, so a write

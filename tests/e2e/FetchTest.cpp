@@ -447,9 +447,21 @@ TEST_F(FetchTest, AMergeCutOffByAKillIsFinishedByTheNextRunWithoutFetchingAgain)
         return;
     }
 
+    // On a busy machine the kill may land after the merged file was renamed into place but
+    // before its record said so: the next run then finishes at once, without merging.
+    std::error_code error;
+    const bool placedBeforeTheKill = fs::file_size(destination, error) == static_cast<std::uintmax_t>(FILE_SIZE);
+    RecordProperty("placedBeforeTheKill", placedBeforeTheKill ? "yes" : "no");
+
     FetchRun second({url});
     ASSERT_TRUE(second.waitForLineStartingWith("vorn-fetch: resuming download 1 (paused, ")) << second.stderrText();
-    expectCompleted(second);
+    if (placedBeforeTheKill) {
+        ASSERT_EQ(second.finish(), 0) << second.stderrText();
+        EXPECT_EQ(second.result().value("status", ""), "completed") << second.stdoutText();
+        EXPECT_EQ(test::sha256OfFile(destination), sourceHash);
+    } else {
+        expectCompleted(second);
+    }
     EXPECT_EQ(askedRanges().size(), askedBefore) << "no byte is fetched twice";
 }
 

@@ -78,6 +78,11 @@ ScriptedServer::ScriptedServer(int port) {
     listenOn(port);
 }
 
+ScriptedServer::ScriptedServer(int port, const std::function<void(ScriptedServer&)>& routes) {
+    routes(*this);
+    listenOn(port);
+}
+
 ScriptedServer::~ScriptedServer() {
     stop();
 }
@@ -284,10 +289,14 @@ int ScriptedServer::freePort() {
     throw std::runtime_error("freePort: cannot bind 127.0.0.1");
 }
 
-RawReplyServer::RawReplyServer(std::string reply) : m_reply(std::move(reply)) {
+RawReplyServer::RawReplyServer(std::string reply, std::size_t connectionsToServe)
+    : m_reply(std::move(reply)), m_connectionsToServe(connectionsToServe) {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    // As cpp-httplib binds: a ScriptedServer can take the port while our closed connections
+    // still wait out their TIME_WAIT.
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof(yes));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -343,6 +352,11 @@ void RawReplyServer::serve() {
         while (::recv(connection, buffer, sizeof(buffer), 0) > 0) {
         }
         ::close(connection);
+        if (m_connections >= m_connectionsToServe) {
+            // A listening socket that is shut down stops listening: the port refuses from now on.
+            ::shutdown(m_listener, SHUT_RDWR);
+            return;
+        }
     }
 }
 

@@ -72,6 +72,9 @@ public:
     ScriptedServer();
     /// Listens on `port` (a server that comes up where a client already waits).
     explicit ScriptedServer(int port);
+    /// Listens on `port` once `routes` has set up its routes, so that a waiting client
+    /// never meets the server without them.
+    ScriptedServer(int port, const std::function<void(ScriptedServer&)>& routes);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -119,10 +122,11 @@ private:
 
 /// A server on 127.0.0.1 that answers each connection with bytes given verbatim (garbage
 /// headers, broken status lines), once the request's head has arrived, then closes it.
+/// After `connectionsToServe` connections it stops listening: the port refuses from then on.
 /// Runs on its own thread; any thread may call its members.
 class RawReplyServer {
 public:
-    explicit RawReplyServer(std::string reply);
+    explicit RawReplyServer(std::string reply, std::size_t connectionsToServe = SIZE_MAX);
     ~RawReplyServer();
     RawReplyServer(const RawReplyServer&) = delete;
     RawReplyServer& operator=(const RawReplyServer&) = delete;
@@ -135,6 +139,7 @@ private:
     void serve();
 
     std::string m_reply;
+    const std::size_t m_connectionsToServe;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};

@@ -238,6 +238,29 @@ TEST_F(DownloadTaskTest, LateRefusalsOfPartsThatTheFallBackPausedChangeNothing) 
     }
 }
 
+TEST_F(DownloadTaskTest, AServerThatClosesItsPortAfterTheHandshakeFailsTheDownloadUntilItIsBack) {
+    // The handshake is answered, then the port refuses every part.
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nETag: \"v1\"\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n";
+    auto closing = std::make_unique<test::RawReplyServer>(head, 1);
+    const int port = closing->port();
+    DebugCapture log;
+    const auto id =
+        engine->manager->addDownload(closing->url(PATH), std::nullopt, std::nullopt, false, false, std::nullopt);
+    auto task = engine->task(*id);
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail, 10s)) << "it waited for a network that is up";
+    EXPECT_TRUE(log.contains("Download failed with error: Could not connect to the server."));
+    EXPECT_EQ(test::heldBytes(*task), 0);
+    closing.reset();
+
+    ScriptedServer back(port,
+                        [this](ScriptedServer& server) { server.route(PATH, server.serveBytes(body, fileOptions())); });
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
 TEST_F(DownloadTaskTest, NotFoundOnOnePartFailsAndKeepsTheOthersPieces) {
     serve([slow = paced(body, 100'000)](const Request& request, Response& response) {
         if (request.get_header_value("Range") == "bytes=100001-200000") {

@@ -32,5 +32,17 @@ TEST(NetworkPathTest, OverrideReplacesTheSystemsAnswerUntilCleared) {
     EXPECT_EQ(NetworkPath::hasUnmeteredInterface(), system);
 }
 
+TEST(NetworkPathTest, LoopbackHostsAreAlwaysReachableAndTheOverrideAnswersForEveryHost) {
+    for (const char* host : {"127.0.0.1", "127.3.4.5", "localhost", "a.localhost", "::1", "[::1]"}) {
+        EXPECT_TRUE(NetworkPath::canReach(host)) << host;
+    }
+    NetworkPath::setUnmeteredOverride(false);
+    EXPECT_FALSE(NetworkPath::canReach("127.0.0.1"));
+    EXPECT_FALSE(NetworkPath::canReach("files.example"));
+    NetworkPath::setUnmeteredOverride(true);
+    EXPECT_TRUE(NetworkPath::canReach("files.example"));
+    NetworkPath::setUnmeteredOverride(std::nullopt);
+}
+
 } // namespace
 } // namespace vorn::net

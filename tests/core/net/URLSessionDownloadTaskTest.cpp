@@ -283,17 +283,27 @@ TEST_F(URLSessionDownloadTaskTest, TimeoutAbortsAStallButNotASlowSteadyTransfer)
     EXPECT_EQ(readFile(*resumeDataTemporaryFilePath(*error->resumeData)), body.substr(0, 50000));
 }
 
-TEST_F(URLSessionDownloadTaskTest, RefusedConnectionWaitsUntilTheServerComesUp) {
+TEST_F(URLSessionDownloadTaskTest, RefusedConnectionWaitsUntilTheServerComesUpOnlyWhileNoNetworkIsUp) {
     const int port = ScriptedServer::freePort();
-    auto task = session->downloadTask(makeRequest("http://127.0.0.1:" + std::to_string(port) + "/late"));
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/late";
+
+    // With a network up, the refusal is the answer.
+    auto refused = session->downloadTask(makeRequest(url));
+    refused->resume();
+    ASSERT_TRUE(delegate->waitForCompletion(*refused));
+    ASSERT_TRUE(delegate->completionError(refused->taskIdentifier()));
+    EXPECT_EQ(delegate->completionError(refused->taskIdentifier())->code, URLError::Code::cannotConnectToHost);
+
+    // Without one, several attempts are refused meanwhile; none ends the transfer.
+    NetworkPath::setUnmeteredOverride(false);
+    auto task = session->downloadTask(makeRequest(url));
     task->resume();
-    // Several attempts are refused meanwhile; none ends the transfer.
     runUntil([] { return false; }, std::chrono::milliseconds(700));
     EXPECT_TRUE(delegate->of(task->taskIdentifier()).empty());
     EXPECT_EQ(task->state(), TaskState::running);
 
-    ScriptedServer late(port);
-    late.route("/late", late.serveBytes("finally"));
+    ScriptedServer late(port, [](ScriptedServer& server) { server.route("/late", server.serveBytes("finally")); });
+    NetworkPath::setUnmeteredOverride(true);
     ASSERT_TRUE(delegate->waitForCompletion(*task));
     EXPECT_FALSE(delegate->completionError(task->taskIdentifier()));
     const auto finished = delegate->of(task->taskIdentifier(), Kind::finish);
