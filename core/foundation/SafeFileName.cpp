@@ -7,10 +7,23 @@ namespace vorn {
 std::string safeFileName(std::string_view name) {
     std::string safe;
     safe.reserve(name.size());
-    for (const char character : name) {
+    for (std::size_t index = 0; index < name.size(); ++index) {
+        const char character = name[index];
         const auto byte = static_cast<unsigned char>(character);
         if (character == '/') {
             continue;
+        }
+        // The bidirectional embeddings, overrides and isolates (U+202A-U+202E, U+2066-U+2069)
+        // would show "exe.pdf" for a name that ends in ".exe": replaced like control characters.
+        if (byte == 0xE2 && index + 2 < name.size()) {
+            const auto second = static_cast<unsigned char>(name[index + 1]);
+            const auto third = static_cast<unsigned char>(name[index + 2]);
+            if ((second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+                (second == 0x81 && third >= 0xA6 && third <= 0xA9)) {
+                safe.push_back('_');
+                index += 2;
+                continue;
+            }
         }
         safe.push_back(byte < 0x20 || byte == 0x7f ? '_' : character);
     }

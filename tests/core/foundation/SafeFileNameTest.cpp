@@ -21,6 +21,11 @@ TEST(SafeFileNameTest, NamesNeverLeaveTheirFolder) {
         {"line\r\nbreak\t.txt", "line__break_.txt"},
         {".bashrc", ".bashrc"},
         {"naïve résumé.pdf", "naïve résumé.pdf"},
+        // A right-to-left override would list "\u202Efdp.exe" as "exe.pdf".
+        {"\u202Efdp.exe", "_fdp.exe"},
+        {"a\u202Ab\u202Dc\u2066d\u2069.txt", "a_b_c_d_.txt"},
+        {"\u2067\u2068x", "__x"},
+        {"\u2010dash\u2070.txt", "\u2010dash\u2070.txt"},
     };
     for (const auto& [input, expected] : rows) {
         EXPECT_EQ(safeFileName(input), expected) << input;
