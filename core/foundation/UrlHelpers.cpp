@@ -1,5 +1,7 @@
 #include "core/foundation/UrlHelpers.h"
 
+#include "core/foundation/CharacterBreakIterator.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
@@ -39,17 +41,6 @@ bool isPlainAscii(std::string_view text) {
         }
     }
     return true;
-}
-
-// A character break iterator for this thread (making one costs more than using it).
-icu::BreakIterator* characterIterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    return iterator.get();
 }
 
 // The grapheme clusters of `text`, each in canonical composed form.
@@ -214,7 +205,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     if ((isPlainAscii(text) && isPlainAscii(prefix)) || !isValidUtf8(text) || !isValidUtf8(prefix)) {
         return text.starts_with(prefix);
     }
-    auto* iterator = characterIterator();
+    auto* iterator = characterBreakIterator();
     UErrorCode status = U_ZERO_ERROR;
     const auto* nfc = icu::Normalizer2::getNFCInstance(status);
     if (!iterator || U_FAILURE(status)) {

@@ -1,5 +1,7 @@
 #include "core/foundation/UserCharacters.h"
 
+#include "core/foundation/CharacterBreakIterator.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
@@ -9,17 +11,6 @@
 
 namespace vorn {
 namespace {
-
-// A character break iterator for this thread (making one costs more than using it).
-icu::BreakIterator* characterIterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    return iterator.get();
-}
 
 struct UTextClose {
     void operator()(UText* text) const { utext_close(text); }
@@ -31,7 +22,7 @@ template <typename Visit> void forEachCharacterEnd(std::string_view text, Visit 
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, UTextClose> utext(
         utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status));
-    auto* iterator = characterIterator();
+    auto* iterator = characterBreakIterator();
     if (U_FAILURE(status) || !iterator) {
         for (std::size_t end = 1; end <= text.size(); ++end) {
             if (!visit(end)) {

@@ -14,6 +14,9 @@
 #include "shell/app/QtProgressOverlay.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
+#include "shell/browser/BrowserProfile.h"
+#include "shell/browser/BrowserScreen.h"
+#include "shell/browser/BrowserViewController.h"
 #include "shell/common/AfterFirstPaint.h"
 #include "shell/downloads/DownloadsTab.h"
 #include "shell/files/FileDropImport.h"
@@ -25,6 +28,7 @@
 #include "BuildConfig.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -32,6 +36,8 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +96,11 @@ bool handOverToOwner() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The web engine's sandbox cannot run as root; only then is it switched off.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorn"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorn"));
@@ -126,9 +137,12 @@ int main(int argc, char* argv[]) {
 
     // The window shows first; the launch (which restores the stored downloads) and the
     // downloads list, which fills from the restored downloads, come once it is on screen.
+    // The web profile outlives the window's tabs.
+    vorn::shell::BrowserProfile browserProfile;
     vorn::shell::MainTabViewController window;
     musicPlayer.setWindow(window);
     window.show();
+    QPointer<vorn::shell::BrowserViewController> browser;
     bool quitting = false;
     std::optional<vorn::shell::FileDropImport> fileDrops;
     vorn::shell::afterFirstPaint(window, LONGEST_WAIT_FOR_WINDOW, [&] {
@@ -139,6 +153,8 @@ int main(int argc, char* argv[]) {
         // Files dropped from other applications onto a file manager screen are imported.
         fileDrops.emplace(vorn::Analytics::shared());
         application.installEventFilter(&*fileDrops);
+        browser = vorn::shell::installBrowserScreen(window, browserProfile, engine, delegate->services().ruleListStore,
+                                                    vorn::Analytics::shared());
         vorn::shell::installDownloadsTab(window, engine.downloadManager());
         auto fileFeatures = vorn::shell::defaultFileFeatureDependencies(vorn::Analytics::shared());
         fileFeatures.playAudio = [&musicPlayer](QWidget&, const std::filesystem::path& file) {
@@ -181,6 +197,9 @@ int main(int argc, char* argv[]) {
     // However the loop ended, no request is served past this point, and record writes still
     // queued when the deadline ended the loop are not dropped.
     engine.shutDown();
+    if (browser) {
+        browser->waitUntilTabRecordsWritten();
+    }
     vorn::AlertPresenter::install(nullptr);
     vorn::ProgressOverlay::install(nullptr);
     vorn::Queue::shutdown();

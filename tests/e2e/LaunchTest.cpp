@@ -1,5 +1,9 @@
 // Starts the real program offscreen in an empty home, the way a user's first start
 // happens, and stops it as the system would (SIGTERM).
+#include "core/browser/BrowserTabEntryStore.h"
+#include "core/foundation/Uuid.h"
+#include "core/store/Database.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +53,12 @@ protected:
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The browser tab loads its start page at once: a page here, and no host resolved.
+        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\" --disable-audio-output", 1);
+        homepage.route("/", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<title>Home</title>", "text/html");
+        });
+        test::writeFile(settingsFile, Json{{"homepageURL", homepage.url("/")}}.dump());
     }
 
     /// Starts vorn, waits until `ready()` (polling the files it writes), sends SIGTERM
@@ -82,6 +92,7 @@ protected:
     }
 
     test::TemporaryDirectory home;
+    test::ScriptedServer homepage;
     std::filesystem::path settingsFile = home.path() / ".config" / "vorn" / "settings.json";
     std::filesystem::path eventLog = home.path() / ".local" / "share" / "vorn" / "events.jsonl";
 };
@@ -110,13 +121,14 @@ TEST_F(LaunchTest, FirstStartWritesTheDefaultsAndASecondStartChangesNone) {
         {"downloadOverWifi", false},
         {"trackAuthSet", false},
     };
-    // Ready once every key is there, the bundled rule list has been compiled and the
+    // Ready once every key is there (with the homepage set here and the tab shown first),
+    // the browser tab has asked for its start page, the bundled rule list has been compiled and the
     // window's first showing (the first activation) has been recorded; the compile ends
     // on its own thread, so either may come first.
     const auto launched = [&] {
         const Json settings = readJson(settingsFile);
-        return settings.is_object() && settings.size() == 22 && settings.value("adRulesAvailable", false) &&
-               !settings.value("firstLaunch", true);
+        return settings.is_object() && settings.size() == 24 && settings.value("adRulesAvailable", false) &&
+               !settings.value("firstLaunch", true) && homepage.requestCount("/") > 0;
     };
 
     const std::int64_t before = nowMs();
@@ -132,8 +144,8 @@ TEST_F(LaunchTest, FirstStartWritesTheDefaultsAndASecondStartChangesNone) {
     EXPECT_GE(reviewDate, before);
     EXPECT_LE(reviewDate, after);
     EXPECT_EQ(first["appOpenAdTimer"]["$date"].get<std::int64_t>() - reviewDate, 120'000);
-    EXPECT_FALSE(first.contains("homepageURL"));
-    EXPECT_FALSE(first.contains("lastViewedBrowserTab"));
+    EXPECT_EQ(first["homepageURL"], homepage.url("/"));
+    EXPECT_TRUE(first["lastViewedBrowserTab"].is_string());
 
     // The second start has launched once it has started its outside clients again.
     ASSERT_EQ(runUntil([&] { return countLines(eventLog, "\"crash-reporting\"") == 2; }), 0);
@@ -209,6 +221,63 @@ TEST_F(LaunchTest, ALaterStartHandsOverToTheRunningOneAndNoToolTouchesItsData) {
     ASSERT_EQ(runUntil([&] { return countLines(eventLog, "\"crash-reporting\"") == 2; }), 0);
 }
 
+TEST_F(LaunchTest, TheBrowserKeepsItsTabsAndARestartLoadsOnlyTheRememberedOne) {
+    const auto database = home.path() / ".local" / "share" / "vorn" / Database::FILE_NAME;
+    const auto storedTabs = [&] {
+        auto rows = BrowserTabEntryStore(Database::open(database)).all();
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.orderNo < b.orderNo; });
+        return rows;
+    };
+    ASSERT_EQ(runUntil([&] {
+                  return readJson(settingsFile).contains("lastViewedBrowserTab") && homepage.requestCount("/") > 0;
+              }),
+              0);
+    const auto first = storedTabs();
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first.front().orderNo, 1);
+    EXPECT_EQ(readJson(settingsFile)["lastViewedBrowserTab"], first.front().id);
+
+    for (const std::string name : {"a", "b", "c", "junk"}) {
+        homepage.route("/" + name + ".html", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<title>page</title>", "text/html");
+        });
+    }
+    const std::string five = makeUuidString();
+    const std::string negative = makeUuidString();
+    const std::string zero = makeUuidString();
+    BrowserTabEntryStore(Database::open(database))
+        .replaceAll({
+            {.id = five, .lastVisitedUrl = homepage.url("/a.html"), .orderNo = 5},
+            {.id = negative, .lastVisitedUrl = homepage.url("/b.html"), .orderNo = -1},
+            {.id = zero, .lastVisitedUrl = homepage.url("/c.html"), .orderNo = 0},
+            {.id = "junk", .lastVisitedUrl = homepage.url("/junk.html"), .orderNo = 2},
+        });
+    Json settings = readJson(settingsFile);
+    settings["lastViewedBrowserTab"] = zero;
+    test::writeFile(settingsFile, settings.dump());
+    const std::size_t homeRequests = homepage.requestCount("/");
+
+    const auto shownFor = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+    ASSERT_EQ(runUntil([&] {
+                  if (!*shownFor && homepage.requestCount("/c.html") > 0) {
+                      *shownFor = std::chrono::steady_clock::now();
+                  }
+                  // A while after the remembered page, to see that no other one follows.
+                  return *shownFor && std::chrono::steady_clock::now() - **shownFor > 2s;
+              }),
+              0);
+    EXPECT_EQ(homepage.requestCount("/a.html"), 0U);
+    EXPECT_EQ(homepage.requestCount("/b.html"), 0U);
+    EXPECT_EQ(homepage.requestCount("/junk.html"), 0U);
+    EXPECT_EQ(homepage.requestCount("/"), homeRequests);
+    const auto kept = storedTabs();
+    ASSERT_EQ(kept.size(), 3U);
+    EXPECT_EQ(kept[0].id, negative);
+    EXPECT_EQ(kept[1].id, zero);
+    EXPECT_EQ(kept[2].id, five);
+    EXPECT_EQ(kept[1].lastVisitedUrl, homepage.url("/c.html"));
+}
+
 /// The window coming into view is the application's activation.
 class LifecycleTest : public LaunchTest {};
 
@@ -239,8 +308,10 @@ TEST_F(LifecycleTest, EachStartIsAnActivationAndOnlyTheFirstEverOpensTheApp) {
 }
 
 TEST_F(LifecycleTest, HostileSettingsValuesStartAndQuitCleanlyAndStayAsTheyWere) {
-    test::writeFile(settingsFile, R"({"chunkNumber": "twelve", "downloadFolder": "Music", "searchEngine": 9,
-                                     "askReviewTries": 4611686018427387904, "appOpenAdTimer": "soon"})");
+    Json hostile = Json::parse(R"({"chunkNumber": "twelve", "downloadFolder": "Music", "searchEngine": 9,
+                                   "askReviewTries": 4611686018427387904, "appOpenAdTimer": "soon"})");
+    hostile["homepageURL"] = homepage.url("/");
+    test::writeFile(settingsFile, hostile.dump());
     const std::string adsStarted = R"("client":"ads","event":"start")";
     for (std::size_t start = 1; start <= 2; ++start) {
         ASSERT_EQ(runUntil([&] { return countLines(eventLog, adsStarted) == start; }), 0) << "start " << start;

@@ -254,8 +254,8 @@ TEST_F(DownloadTaskTest, AServerThatClosesItsPortAfterTheHandshakeFailsTheDownlo
     EXPECT_EQ(test::heldBytes(*task), 0);
     closing.reset();
 
-    ScriptedServer back(port,
-                        [this](ScriptedServer& server) { server.route(PATH, server.serveBytes(body, fileOptions())); });
+    ScriptedServer back(
+        port, [this](ScriptedServer& revived) { revived.route(PATH, revived.serveBytes(body, fileOptions())); });
     task->connect();
     ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
     EXPECT_EQ(test::readFile(task->fileURL()), body);

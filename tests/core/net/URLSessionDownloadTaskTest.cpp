@@ -302,7 +302,7 @@ TEST_F(URLSessionDownloadTaskTest, RefusedConnectionWaitsUntilTheServerComesUpOn
     EXPECT_TRUE(delegate->of(task->taskIdentifier()).empty());
     EXPECT_EQ(task->state(), TaskState::running);
 
-    ScriptedServer late(port, [](ScriptedServer& server) { server.route("/late", server.serveBytes("finally")); });
+    ScriptedServer late(port, [](ScriptedServer& revived) { revived.route("/late", revived.serveBytes("finally")); });
     NetworkPath::setUnmeteredOverride(true);
     ASSERT_TRUE(delegate->waitForCompletion(*task));
     EXPECT_FALSE(delegate->completionError(task->taskIdentifier()));

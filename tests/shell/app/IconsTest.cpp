@@ -63,6 +63,10 @@ private slots:
                                  "plus.square.on.square"}) {
             QTest::newRow(name) << QString(name);
         }
+        // The browser screen's bars and suggestion rows.
+        for (const char* name : {"Tabs", "clock", "bookmark", "chevron.left", "chevron.right", "square.and.arrow.up"}) {
+            QTest::newRow(name) << QString(name);
+        }
     }
     void everyNameTheScreensUseIsDrawn() {
         QFETCH(QString, name);
