@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <climits>
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -98,8 +97,12 @@ bool TransferLoop::post(std::function<void()> work) {
     if (m_state->stopping) {
         return false;
     }
+    // Work already waiting has woken the loop, which takes all there is at once.
+    const bool wasEmpty = m_state->posted.empty();
     m_state->posted.push_back(std::move(work));
-    m_state->wakeUp();
+    if (wasEmpty) {
+        m_state->wakeUp();
+    }
     return true;
 }
 
@@ -124,11 +127,6 @@ bool TransferLoop::isCurrent() const {
 }
 
 bool TransferLoop::add(CURL* easy, Done done) {
-    // Below one byte a second, libcurl looks at the transfer once a second by itself, so
-    // that a stalled transfer still gets its progress calls (which end it after its idle
-    // time-out) although no socket of it becomes ready. The limit itself is never reached.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(INT_MAX / 1000));
     if (curl_multi_add_handle(m_state->multi, easy) != CURLM_OK) {
         return false;
     }
