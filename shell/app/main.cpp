@@ -14,6 +14,7 @@
 #include "shell/app/QtProgressOverlay.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
+#include "shell/browser/BrowserDataClearing.h"
 #include "shell/browser/BrowserProfile.h"
 #include "shell/browser/BrowserScreen.h"
 #include "shell/browser/BrowserViewController.h"
@@ -167,7 +168,9 @@ int main(int argc, char* argv[]) {
             musicPlayer.openFile(file);
         };
         vorn::shell::installFilesTab(window, vorn::shell::makeFileFeatureHooks(std::move(fileFeatures)));
-        vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), {});
+        vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), [&browserProfile, &browser, &engine] {
+            vorn::shell::clearBrowserData(browserProfile, browser, engine.settings());
+        });
         // The window is in view already: following it now is the first activation.
         lifecycle->attach(&window, delegate);
     });
