@@ -132,7 +132,13 @@ int main(int argc, char* argv[]) {
 
     vorn::Engine engine;
     // The music player, the desktop's media keys and panel, and the player screen.
-    vorn::shell::MusicPlayerSetup musicPlayer(engine.settings());
+    // VORN_SILENT_AUDIO=1 plays into a silent sink that keeps time like a sound card
+    // (end-to-end tests on machines without sound); otherwise the desktop's output.
+    vorn::GstAudioPlayerOptions playerOptions;
+    if (qEnvironmentVariable("VORN_SILENT_AUDIO") == QLatin1String("1")) {
+        playerOptions.audioSink = "fakesink sync=true";
+    }
+    vorn::shell::MusicPlayerSetup musicPlayer(engine.settings(), playerOptions);
     std::unique_ptr<vorn::shell::ApplicationLifecycle> lifecycle;
     auto delegate = vorn::AppDelegate::create(applicationServices(engine, lifecycle, musicPlayer));
 

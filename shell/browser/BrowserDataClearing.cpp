@@ -14,6 +14,7 @@ void clearBrowserData(BrowserProfile& profile, BrowserViewController* browser, c
     profile.clearHttpCache();
     profile.clearAllCookies();
     profile.clearAllVisitedLinks();
+    profile.clearSiteDataAtNextStart();
     if (!browser) {
         return;
     }

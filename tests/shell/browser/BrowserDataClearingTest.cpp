@@ -5,6 +5,7 @@
 #include "shell/app/QtMainQueue.h"
 #include "shell/browser/BrowserProfile.h"
 #include "shell/browser/BrowserViewController.h"
+#include "shell/browser/SiteDataRemoval.h"
 #include "shell/browser/WebView.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/shell/browser/BrowserTestSupport.h"
@@ -125,6 +126,7 @@ private slots:
         shell::WebView* left = screen->currentWebView();
         QVERIFY(left);
         waitForPage(left, "/home.html");
+        QVERIFY(std::filesystem::exists(m_home / "web" / ".remove-site-data"));
         // The cookie store empties on the engine's own thread.
         QVERIFY(QTest::qWaitFor(
             [&] { return test::runScript(*left, QStringLiteral("document.cookie")).toString().isEmpty(); }, 5000));
@@ -166,6 +168,30 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return server.requestCount(path) > before; }, LOAD_TIMEOUT_MS));
         }
         QCOMPARE(screen->tabSet().count(), std::size_t{1});
+    }
+
+    void markedSiteDataGoesAtTheNextStartAndUnmarkedStays() {
+        test::TemporaryDirectory storage;
+        test::writeFile(storage.path() / "Local Storage" / "leveldb" / "000003.log", "page data");
+        test::writeFile(storage.path() / "IndexedDB" / "db", "page data");
+        QVERIFY(shell::removeMarkedSiteData(storage.path()));
+        QVERIFY(std::filesystem::exists(storage.path() / "IndexedDB" / "db"));
+
+        QVERIFY(shell::markSiteDataForRemoval(storage.path()));
+        QVERIFY(shell::removeMarkedSiteData(storage.path()));
+        QVERIFY(std::filesystem::is_empty(storage.path()));
+
+        // A folder that cannot be emptied keeps its mark, so the next start tries again.
+        if (geteuid() != 0) {
+            test::writeFile(storage.path() / "Session Storage" / "x", "page data");
+            QVERIFY(shell::markSiteDataForRemoval(storage.path()));
+            std::filesystem::permissions(storage.path() / "Session Storage",
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+            QVERIFY(!shell::removeMarkedSiteData(storage.path()));
+            std::filesystem::permissions(storage.path() / "Session Storage", std::filesystem::perms::owner_all);
+            QVERIFY(shell::removeMarkedSiteData(storage.path()));
+            QVERIFY(std::filesystem::is_empty(storage.path()));
+        }
     }
 };
 
