@@ -1,8 +1,8 @@
 #include "core/files/FileShareServer.h"
 
+#include "core/files/AbandonedWorkFiles.h"
 #include "core/files/ShareHttpServer.h"
 #include "core/files/ShareRoutes.h"
-#include "core/files/UploadReceiver.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/Queue.h"
 
@@ -97,8 +97,8 @@ bool FileShareServer::start(const std::string& address) {
     }
     m_sweptAbandonedUploads = true;
     Queue::global()->async([folder = m_root] {
-        if (const auto removed = UploadReceiver::removeAbandonedFiles(folder, std::chrono::hours(1)); removed > 0) {
-            Debug::log("File sharing removed " + std::to_string(removed) + " abandoned upload files");
+        if (const auto removed = removeAbandonedWorkFiles(folder, std::chrono::hours(1)); removed > 0) {
+            Debug::log("File sharing removed " + std::to_string(removed) + " abandoned work files");
         }
     });
     return true;

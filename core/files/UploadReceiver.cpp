@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
-#include <regex>
 
 namespace vorn {
 namespace {
@@ -22,38 +21,7 @@ std::string temporaryName() {
     return text;
 }
 
-bool isTemporaryName(const std::string& name) {
-    static const std::regex pattern(R"(\.vorn-upload-[0-9a-f]{16}\.part)");
-    return std::regex_match(name, pattern);
-}
-
 } // namespace
-
-std::size_t UploadReceiver::removeAbandonedFiles(const std::filesystem::path& root, std::chrono::seconds age) {
-    namespace fs = std::filesystem;
-    std::size_t removed = 0;
-    std::error_code error;
-    const auto cutoff = fs::file_time_type::clock::now() - age;
-    fs::recursive_directory_iterator entries(root, fs::directory_options::skip_permission_denied, error);
-    for (const fs::recursive_directory_iterator end; !error && entries != end; entries.increment(error)) {
-        const auto& entry = *entries;
-        std::error_code ignored;
-        // Uploads never land in hidden folders (".git", ".cache"): no need to walk them.
-        if (entry.is_directory(ignored) && entry.path().filename().string().starts_with('.')) {
-            entries.disable_recursion_pending();
-            continue;
-        }
-        if (!entry.is_regular_file(ignored) || entry.is_symlink(ignored) ||
-            !isTemporaryName(entry.path().filename().string())) {
-            continue;
-        }
-        const auto written = entry.last_write_time(ignored);
-        if (!ignored && written < cutoff && fs::remove(entry.path(), ignored)) {
-            ++removed;
-        }
-    }
-    return removed;
-}
 
 UploadReceiver::UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping)
     : m_folder(std::move(folder)), m_stopping(stopping) {}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -29,11 +28,6 @@ public:
 
     UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping);
 
-    /// Removes the temporary files that uploads cut short by a crash or a kill left
-    /// anywhere below `root`, when untouched for `age` (a live upload writes its file all
-    /// the time). Folder links and hidden folders are not entered. Returns how many were removed. Any thread;
-    /// walks the whole tree, so not on the main queue.
-    static std::size_t removeAbandonedFiles(const std::filesystem::path& root, std::chrono::seconds age);
     /// Removes the temporary file of a part that did not complete.
     ~UploadReceiver();
     UploadReceiver(const UploadReceiver&) = delete;
