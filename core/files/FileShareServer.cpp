@@ -13,8 +13,9 @@ namespace vorn {
 
 struct FileShareServer::Running {
     Running(std::filesystem::path canonicalRoot, const std::string& address, std::uint16_t boundPort,
-            std::unique_ptr<ShareHttpServer> boundServer)
-        : routes(std::move(canonicalRoot), address, boundPort), port(boundPort), server(std::move(boundServer)) {}
+            const ShareServerLimits& limits, std::unique_ptr<ShareHttpServer> boundServer)
+        : routes(std::move(canonicalRoot), address, boundPort, limits), port(boundPort),
+          server(std::move(boundServer)) {}
 
     ShareRoutes routes;
     std::uint16_t port;
@@ -77,7 +78,7 @@ bool FileShareServer::start(const std::string& address) {
         Debug::log("File sharing server cannot listen on " + address);
         return false;
     }
-    auto running = std::make_unique<Running>(std::move(root), address, *bound, std::move(server));
+    auto running = std::make_unique<Running>(std::move(root), address, *bound, m_limits, std::move(server));
     running->routes.install(*running->server);
     running->thread = std::thread([state = running.get()] {
         state->server->listen_after_bind();

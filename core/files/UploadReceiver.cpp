@@ -13,6 +13,9 @@
 namespace vorn {
 namespace {
 
+// How many bytes are written between two looks at the room left on the disk.
+constexpr std::size_t CHECK_EVERY_BYTES = std::size_t{8} << 20;
+
 // Hidden (not listed by the sharing page) and unlikely to meet a name of the user's.
 std::string temporaryName() {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -23,8 +26,9 @@ std::string temporaryName() {
 
 } // namespace
 
-UploadReceiver::UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping)
-    : m_folder(std::move(folder)), m_stopping(stopping) {}
+UploadReceiver::UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping,
+                               std::function<bool()> keepsReserve)
+    : m_folder(std::move(folder)), m_stopping(stopping), m_keepsReserve(std::move(keepsReserve)) {}
 
 UploadReceiver::~UploadReceiver() {
     abandon();
@@ -72,6 +76,13 @@ bool UploadReceiver::receive(const char* data, std::size_t size) {
     }
     if (m_fd < 0) {
         return true;
+    }
+    m_sinceCheck += size;
+    if (m_sinceCheck >= CHECK_EVERY_BYTES && m_keepsReserve) {
+        m_sinceCheck = 0;
+        if (!m_keepsReserve()) {
+            return fail(Failure::writeFailed, ENOSPC);
+        }
     }
     while (size > 0) {
         const auto written = ::write(m_fd, data, size);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -26,7 +27,11 @@ public:
         writeFailed,
     };
 
-    UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping);
+    /// `keepsReserve`, asked now and then while bytes are written, says whether the disk
+    /// still has the room it must keep; when it says no, the upload fails as on a full
+    /// disk. Unset: only the disk's own refusal stops it.
+    UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping,
+                   std::function<bool()> keepsReserve = {});
 
     /// Removes the temporary file of a part that did not complete.
     ~UploadReceiver();
@@ -54,6 +59,9 @@ private:
 
     std::filesystem::path m_folder;
     const std::atomic<bool>& m_stopping;
+    std::function<bool()> m_keepsReserve;
+    /// Bytes written since `m_keepsReserve` was last asked.
+    std::size_t m_sinceCheck = 0;
     int m_fd = -1;
     std::filesystem::path m_temporary;
     std::string m_name;
