@@ -72,6 +72,10 @@ void DownloadRequest::start(bool skipDiskCheck) {
         if (const auto ifRange = validators.ifRangeValue(); ifRange && onDisk > 0) {
             transfer.headers.emplace_back("If-Range", *ifRange);
         }
+        if (totalBytesExpected) {
+            // A server may answer with a longer range than asked: only the part's bytes are kept.
+            transfer.rangeBytes = *totalBytesExpected - onDisk;
+        }
     }
     if (referer) {
         transfer.headers.emplace_back("Referer", *referer);

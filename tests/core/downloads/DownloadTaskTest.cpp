@@ -357,12 +357,18 @@ INSTANTIATE_TEST_SUITE_P(
                     server.serveBytes(body, fileOptions().stallingAfter(30'000))(request, response);
                 },
                 DownloadStatus::fail},
-        // More bytes than the range: the part is reset and fails.
+        // More bytes than the range: the part keeps exactly its range.
         LieCase{"longBody",
                 [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
                     answerRange(response, body, 100'001, 200'000, "trailing garbage");
                 },
-                DownloadStatus::fail},
+                DownloadStatus::completed},
+        // A correct 206 that runs to the end of the file: the part stops once its range is in.
+        LieCase{"rangeToTheEnd",
+                [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
+                    answerRange(response, body, 100'001, body.size() - 1);
+                },
+                DownloadStatus::completed},
         // A 206 for another range than asked for: the download falls back to one part.
         LieCase{"wrongRange",
                 [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
