@@ -253,28 +253,35 @@ std::optional<std::int64_t> DownloadManager::addDownload(const std::string& urlS
         showInvalidUrlAlert();
         return std::nullopt;
     }
-    if (!isNameTaken(destination)) {
+    const auto inUse = destinationsInUse();
+    if (!isNameTaken(destination, inUse)) {
         return startDownload(text, referer, name, embedded, doPageCheck, userAgent);
     }
     const auto takenName = destination.filename().string();
     for (unsigned long long k = 1;; ++k) {
         const std::string candidate = numberedFileName(takenName, k);
-        if (!isNameTaken(DownloadTask::destinationURL(candidate))) {
+        if (!isNameTaken(DownloadTask::destinationURL(candidate), inUse)) {
             return startDownload(text, referer, candidate, embedded, doPageCheck, userAgent);
         }
     }
 }
 
-bool DownloadManager::isNameTaken(const fs::path& destination) const {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(destination, error))) {
-        return true;
+std::unordered_set<std::string> DownloadManager::destinationsInUse() const {
+    // Once per added download, so that each name tried is one look-up, not a pass over
+    // every download.
+    std::unordered_set<std::string> inUse;
+    for (const auto& [id, task] : downloadTasks) {
+        const auto status = task->status.value();
+        if (status != DownloadStatus::completed && status != DownloadStatus::fail) {
+            inUse.insert(task->fileURL().string());
+        }
     }
-    return std::any_of(downloadTasks.begin(), downloadTasks.end(), [&](const auto& entry) {
-        const auto status = entry.second->status.value();
-        return entry.second->fileURL() == destination && status != DownloadStatus::completed &&
-               status != DownloadStatus::fail;
-    });
+    return inUse;
+}
+
+bool DownloadManager::isNameTaken(const fs::path& destination, const std::unordered_set<std::string>& inUse) const {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(destination, error)) || inUse.contains(destination.string());
 }
 
 std::int64_t DownloadManager::startDownload(const std::string& urlString, const std::optional<std::string>& referer,
@@ -509,14 +516,43 @@ void DownloadManager::restartActiveDownloads() {
 std::optional<DownloadManager::PartOwner> DownloadManager::findPart(const net::URLSession& session,
                                                                     net::TaskIdentifier identifier) const {
     const auto kind = sessionKind(session);
+    const std::uint64_t key = partKey(kind, identifier);
+    const auto current = [&](const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<DownloadRequest>& part) {
+        if (!task || !part || part->requestId != identifier || part->sessionType != kind) {
+            return false;
+        }
+        const auto registered = downloadTasks.find(task->id);
+        return registered != downloadTasks.end() && registered->second == task &&
+               std::find(task->downloadRequests.begin(), task->downloadRequests.end(), part) !=
+                   task->downloadRequests.end();
+    };
+    if (const auto found = m_partsByTransfer.find(key); found != m_partsByTransfer.end()) {
+        auto task = found->second.task.lock();
+        auto part = found->second.part.lock();
+        if (current(task, part)) {
+            return PartOwner{std::move(task), std::move(part)};
+        }
+    }
+    // A transfer not met before (or a part that moved on): the index is made again from
+    // the registry, once, and then answers every callback of the running transfers.
+    m_partsByTransfer.clear();
     for (const auto& [id, task] : downloadTasks) {
         for (const auto& part : task->downloadRequests) {
-            if (part->requestId == identifier && part->sessionType == kind) {
-                return PartOwner{task, part};
-            }
+            m_partsByTransfer[partKey(part->sessionType, part->requestId)] = IndexedPart{task, part};
+        }
+    }
+    if (const auto found = m_partsByTransfer.find(key); found != m_partsByTransfer.end()) {
+        auto task = found->second.task.lock();
+        auto part = found->second.part.lock();
+        if (current(task, part)) {
+            return PartOwner{std::move(task), std::move(part)};
         }
     }
     return std::nullopt;
+}
+
+std::uint64_t DownloadManager::partKey(DownloadRequestSessionType kind, net::TaskIdentifier identifier) {
+    return (static_cast<std::uint64_t>(identifier) << 1U) | (kind == DownloadRequestSessionType::background ? 1U : 0U);
 }
 
 void DownloadManager::handleFinishedDownload(net::URLSession& session, net::URLSessionDownloadTask& transfer,

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vorn {
@@ -159,16 +161,28 @@ private:
         std::shared_ptr<DownloadTask> task;
         std::shared_ptr<DownloadRequest> part;
     };
+    /// The part that runs `identifier` in `session`, through an index of the parts by
+    /// transfer that is made again from the registry when it does not know a transfer.
     [[nodiscard]] std::optional<PartOwner> findPart(const net::URLSession& session,
                                                     net::TaskIdentifier identifier) const;
+    [[nodiscard]] static std::uint64_t partKey(DownloadRequestSessionType kind, net::TaskIdentifier identifier);
     void movePart(DownloadRequest& part, DownloadRequestSessionType target);
-    [[nodiscard]] bool isNameTaken(const std::filesystem::path& destination) const;
+    /// The destinations of the downloads that still run or wait (not completed or failed).
+    [[nodiscard]] std::unordered_set<std::string> destinationsInUse() const;
+    [[nodiscard]] bool isNameTaken(const std::filesystem::path& destination,
+                                   const std::unordered_set<std::string>& inUse) const;
 
     Configuration m_configuration;
     std::shared_ptr<net::URLSession> m_defaultSession;
     std::shared_ptr<net::URLSession> m_backgroundSession;
     std::shared_ptr<net::URLSession> m_foregroundSession;
     QueuePtr m_saveQueue;
+    struct IndexedPart {
+        std::weak_ptr<DownloadTask> task;
+        std::weak_ptr<DownloadRequest> part;
+    };
+    // Parts by transfer (see `findPart`); held without owning, checked at each look-up.
+    mutable std::unordered_map<std::uint64_t, IndexedPart> m_partsByTransfer;
 };
 
 } // namespace vorn

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -248,10 +249,12 @@ std::optional<URLError> SessionTask::configureTransfer() {
     curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
     // The request's timeout bounds connecting; after that it is an idle limit (onProgress).
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, timeout);
-    // libcurl's own low-speed abort backs ours up, and makes it look at the transfer every
-    // second while no byte arrives, so that onProgress runs during a stall.
+    // With a low-speed limit set, libcurl looks at the transfer once a second by itself, so
+    // onProgress runs during a stall although no socket of it becomes ready. The idle limit
+    // is onProgress's alone: libcurl's own would end a steady trickle under one byte a
+    // second, so its time is one it never reaches.
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, std::max<long>(1, (timeout + 999) / 1000));
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(INT_MAX / 1000));
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &SessionTask::onHeader);
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &SessionTask::onBody);

@@ -269,6 +269,37 @@ TEST_F(DownloadManagerTest, FinishedTransfersWithoutAGoodAnswerFailTheirPart) {
     EXPECT_EQ(engine.analytics->events("Download Failed").size(), 2U);
 }
 
+TEST_F(DownloadManagerTest, CallbacksFindTheirPartAfterRemovalsAndAReusedId) {
+    const auto first = startedWithParts("first.bin", 6000);
+    const auto other = startedWithParts("other.bin", 6000);
+    const auto transferOf = [](const DownloadTask& task, std::size_t part) -> test::FakeSession::Task& {
+        return dynamic_cast<test::FakeSession::Task&>(*task.downloadRequests[part]->request);
+    };
+    // Kept alive here: the removed download lets go of it.
+    const auto firstTransfer = std::dynamic_pointer_cast<test::FakeSession::Task>(first->downloadRequests[1]->request);
+    ASSERT_TRUE(firstTransfer);
+    manager.didWriteData(*engine.fakes.foreground, *firstTransfer, 10, 10, std::nullopt);
+    EXPECT_EQ(first->downloadRequests[1]->bytesWritten.value(), 10);
+
+    // The download goes and a new one takes its id: a late callback of the old transfer
+    // reaches nobody, the new download's own transfers reach its parts.
+    const std::int64_t id = first->id;
+    manager.removeDownload(other->id);
+    manager.removeDownload(id);
+    const auto reused = startedWithParts("reused.bin", 6000);
+    ASSERT_EQ(reused->id, id);
+    manager.didWriteData(*engine.fakes.foreground, *firstTransfer, 20, 30, std::nullopt);
+    for (const auto& part : reused->downloadRequests) {
+        EXPECT_EQ(part->bytesWritten.value(), 0);
+    }
+    manager.didWriteData(*engine.fakes.foreground, transferOf(*reused, 2), 40, 40, std::nullopt);
+    EXPECT_EQ(reused->downloadRequests[2]->bytesWritten.value(), 40);
+    // A part in the background session is told apart from one with the same transfer
+    // number in the foreground session.
+    manager.didWriteData(*manager.backgroundDownloadSession(), transferOf(*reused, 2), 50, 90, std::nullopt);
+    EXPECT_EQ(reused->downloadRequests[2]->bytesWritten.value(), 40);
+}
+
 TEST_F(DownloadManagerTest, BackgroundEventsHandlerIsCalledOnceOnTheMainQueue) {
     manager.finishBackgroundEvents();
     test::mainLoop().drain();
