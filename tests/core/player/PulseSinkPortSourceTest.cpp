@@ -108,7 +108,7 @@ bool isGone(const std::optional<SinkPortState>& state) {
 TEST(PulseSinkPortSourceTest, readsTheDefaultSinkAgainWhenItChangesAndReportsTheServerGoneOnce) {
     test::TemporaryDirectory dir;
     SoundServer server(dir.path());
-    ASSERT_TRUE(server.waitUntilListening());
+    ASSERT_TRUE(server.waitUntilListening()) << "no sound server came up (pulseaudio comes with scripts/setup)";
     DebugCapture log;
     Readings readings;
     PulseSinkPortSource source({.server = server.address()});
