@@ -141,9 +141,14 @@ QueuePtr DownloadManager::saveQueue(std::int64_t) {
 
 void DownloadManager::restoreDownloads() {
     const auto store = DownloadTaskStore::shared();
-    for (const auto& record : store->loadAll()) {
+    auto records = store->loadAll();
+    for (auto& record : records) {
         downloadTasks[record.id] = DownloadTask::initFromEntry(record, saveQueue(record.id));
+        // Its texts go at once, for the next downloads to reuse: with many records the
+        // copies would otherwise add to the peak of the start.
+        record = DownloadEntry{};
     }
+    records = {};
     store->restoreFinished();
     // A killed process leaves the bodies of its running transfers behind; each can be as
     // large as a part. What belongs to a part right after its pieces becomes its next
