@@ -228,14 +228,12 @@ std::optional<std::int64_t> DownloadManager::addDownload(const std::string& urlS
                                                          const std::optional<std::string>& fileName, bool embedded,
                                                          bool doPageCheck,
                                                          const std::optional<std::string>& userAgent) {
-    std::string text = urlString;
-    if (!isOpenableURL(text)) {
-        text = "http://" + urlString;
-        if (!isOpenableURL(text)) {
-            showInvalidUrlAlert();
-            return std::nullopt;
-        }
+    const auto openable = openableURLFromTypedText(urlString);
+    if (!openable) {
+        showInvalidUrlAlert();
+        return std::nullopt;
     }
+    const std::string& text = *openable;
     const auto url = Url::parse(text);
     if (!url) {
         showInvalidUrlAlert();

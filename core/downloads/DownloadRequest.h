@@ -20,7 +20,8 @@ namespace vorn {
 /// One part of a download: one byte range of the file, fetched by download transfers
 /// of the foreground or background session. What it has received is kept as numbered
 /// piece files "<taskId>.<index>.<piece>" in Caches: a pause turns the bytes received
-/// so far into a piece, and the transfer that ends the range becomes the last piece.
+/// so far into a piece, and the transfer that ends the range becomes the last piece. An
+/// answer that ends short of the range grows the current piece: the next body is appended.
 /// A paused part resumes with a "Range" request that starts after its pieces.
 ///
 /// Lives on the main queue, like all engine state; the sessions deliver there. Only
@@ -181,6 +182,9 @@ private:
     std::int64_t m_bytesAtStart = 0;
     bool m_acceptsWholeBody = false;
     bool m_detached = false;
+    // Piece subIndex holds the bytes of this run's short answers: the next body, or the
+    // bytes a pause keeps, are appended to it. A pause ends the piece.
+    bool m_growsPiece = false;
 };
 
 } // namespace vorn

@@ -175,8 +175,10 @@ std::optional<ShareRoutes::Refusal> ShareRoutes::checkFraming(const httplib::Req
         return Refusal{404, "Not found."};
     }
     // The page always sends a length; a chunked body would be read by cpp-httplib's own
-    // line reader, which has no limit.
-    if (request.has_header("Transfer-Encoding")) {
+    // line reader, which has no limit, and a POST without a length would have whatever the
+    // client sends next, up to the end of the connection, read as its body.
+    if (request.has_header("Transfer-Encoding") ||
+        (request.method == "POST" && request.get_header_value_count("Content-Length") != 1)) {
         return Refusal{411, "The request must say its length."};
     }
     return std::nullopt;
@@ -215,9 +217,11 @@ void ShareRoutes::install(ShareHttpServer& server) const {
     server.set_default_headers(securityHeaders());
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         // A body that follows is not read, so nothing else can follow it.
+        // (A POST without a length may have meant to send one.)
         const bool bodyFollows =
             request.has_header("Transfer-Encoding") ||
-            (request.has_header("Content-Length") && request.get_header_value("Content-Length") != "0");
+            (request.has_header("Content-Length") && request.get_header_value("Content-Length") != "0") ||
+            (request.method == "POST" && !request.has_header("Content-Length"));
         auto refusal = checkFraming(request);
         if (!refusal) {
             refusal = checkOrigin(request);

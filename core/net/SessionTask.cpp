@@ -269,6 +269,7 @@ std::optional<URLError> SessionTask::configureTransfer() {
     m_finalHeaders = false;
     m_lastBlockRedirected = false;
     m_trustworthy = false;
+    m_bodyLimit.reset();
     m_decision = Decision::none;
     m_paused = false;
     m_doneWhilePending.reset();
@@ -334,6 +335,13 @@ void SessionTask::onDone(CURLcode result) {
             m_doneWhilePending = result;
             return;
         }
+    }
+    if (m_kind == Kind::download && m_finalHeaders && m_bodyLimit && m_written == *m_bodyLimit) {
+        // The asked bytes are all in: whatever the server sent or failed to send after
+        // them (it was stopped at the limit) does not matter.
+        releaseTransfer();
+        completeDownload();
+        return;
     }
     if (m_abortReason) {
         releaseTransfer();
@@ -493,6 +501,9 @@ bool SessionTask::acceptFinalHeaders() {
     }
 
     m_expected = response.expectedContentLength();
+    if (asked && answersRange && response.statusCode == 206) {
+        m_bodyLimit = m_request.rangeBytes;
+    }
     m_file =
         m_core->temporaryDirectory / ("transfer-" + std::to_string(m_identifier) + "-" + m_core->fileToken + ".tmp");
     std::error_code ignored;
@@ -613,17 +624,23 @@ std::size_t SessionTask::handleBody(const char* data, std::size_t length) {
         });
         return length;
     }
-    if (m_fd < 0 || !writeAll(m_fd, data, length)) {
+    std::size_t kept = length;
+    const bool pastLimit = m_bodyLimit && m_written + static_cast<std::int64_t>(length) > *m_bodyLimit;
+    if (pastLimit) {
+        kept = static_cast<std::size_t>(*m_bodyLimit - m_written);
+    }
+    if (m_fd < 0 || !writeAll(m_fd, data, kept)) {
         m_abortReason = URLError::Code::cannotWriteToFile;
         return 0;
     }
-    m_written += static_cast<std::int64_t>(length);
+    m_written += static_cast<std::int64_t>(kept);
     const auto now = Clock::now();
     m_lastActivity = now;
     if (now - m_lastReport >= PROGRESS_INTERVAL) {
         deliverProgress(now);
     }
-    return length;
+    // Fewer bytes than given make libcurl end the transfer; onDone completes it.
+    return pastLimit ? 0 : length;
 }
 
 int SessionTask::handleProgress(curl_off_t downloaded, curl_off_t uploaded) {

@@ -47,6 +47,12 @@ TEST_F(DownloadManagerTest, TypedTextEndsInADownloadOrAnAlert) {
     };
     const std::vector<Row> rows = {
         {"127.0.0.1:9/files/a.zip", "http://127.0.0.1:9/files/a.zip", ""},
+        {"localhost:9/files/b.zip", "http://localhost:9/files/b.zip", ""},
+        // Another scheme is refused, never given "http://" in front of it.
+        {"ftp://127.0.0.1:9/f.bin", std::nullopt, "Error"},
+        {"file:///tmp/f.bin", std::nullopt, "Error"},
+        {"mailto:someone@127.0.0.1", std::nullopt, "Error"},
+        {"javascript:alert(1)", std::nullopt, "Error"},
         {"http://127.0.0.1:9", std::nullopt, "Error"},
         {"http://127.0.0.1:9/", std::nullopt, "Error"},
         {"http://127.0.0.1:9///", std::nullopt, "Error"},

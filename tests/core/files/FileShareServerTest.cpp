@@ -839,13 +839,30 @@ TEST_F(FileShareServerTest, ABodyNoRouteReadsEndsTheConnectionAndCannotPassForAR
         EXPECT_TRUE(connection.waitForClose(std::chrono::seconds(3)));
         EXPECT_EQ(answersIn(connection.received()), 1U) << connection.received();
     }
-    // Chunked bodies are refused whatever the route: the page always says the length.
-    test::RawConnection chunked(port());
-    chunked.send("POST /api/folder HTTP/1.1\r\n" + host + origin() +
-                 "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
-                 "e\r\n{\"name\": \"new\"}\r\n0\r\n\r\n");
-    EXPECT_TRUE(chunked.waitForClose(std::chrono::seconds(3)));
-    EXPECT_TRUE(chunked.received().starts_with("HTTP/1.1 411 ")) << chunked.received();
+    // A change must say its length, once: the page always does. Chunked bodies are refused,
+    // and so is a POST without a length, whose bytes would otherwise be read as its body up to
+    // the end of the connection (a request without a length has no body).
+    const std::string folderHead =
+        "POST /api/folder HTTP/1.1\r\n" + host + origin() + "\r\nContent-Type: application/json\r\n";
+    const std::string uploadHead =
+        "POST /api/upload HTTP/1.1\r\n" + host + origin() + "\r\nContent-Type: multipart/form-data; boundary=B\r\n";
+    const std::string part =
+        "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"new.txt\"\r\n\r\nnew\r\n--B--\r\n";
+    for (const auto& request : {
+             folderHead + "Transfer-Encoding: chunked\r\n\r\ne\r\n{\"name\": \"new\"}\r\n0\r\n\r\n",
+             folderHead + "\r\n{\"name\": \"new\"}",
+             folderHead + "Content-Length: 15\r\nContent-Length: 0\r\n\r\n{\"name\": \"new\"}",
+             uploadHead + "\r\n" + part,
+             uploadHead + "Expect: 100-continue\r\n\r\n",
+         }) {
+        SCOPED_TRACE(request);
+        test::RawConnection connection(port());
+        connection.send(request);
+        connection.shutdownWriting();
+        EXPECT_TRUE(connection.waitForClose(std::chrono::seconds(3)));
+        EXPECT_TRUE(connection.received().starts_with("HTTP/1.1 411 ")) << connection.received();
+        EXPECT_EQ(answersIn(connection.received()), 1U) << connection.received();
+    }
     EXPECT_TRUE(test::namesIn(m_root).empty());
     EXPECT_EQ(get("/api/list").status, 200);
 }

@@ -205,6 +205,42 @@ TEST_F(URLSessionDownloadTaskTest, ResumeDataOnlyForBytesThatAreTheAskedRange) {
     EXPECT_EQ(left, 3U);
 }
 
+TEST_F(URLSessionDownloadTaskTest, ARangeAnswerThatRunsPastTheAskedBytesEndsCompleteWithExactlyThem) {
+    const auto body = patternBody(600000);
+    server.route("/exact", server.serveBytes(body));
+    // A correct 206, but to the end of the file whatever the end of the asked range.
+    server.route("/toTheEnd", [&body](const httplib::Request& request, httplib::Response& response) {
+        const auto first = static_cast<std::size_t>(request.ranges.at(0).first);
+        const_cast<httplib::Request&>(request).ranges.clear();
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(body.size() - 1) +
+                                                 "/" + std::to_string(body.size()));
+        response.set_content(body.substr(first), "application/octet-stream");
+    });
+    server.route("/ignores", server.serveBytes(body, Options().ignoringRanges()));
+    struct Case {
+        std::string path;
+        std::string kept; // the finished file
+    };
+    const std::vector<Case> cases = {
+        {.path = "/exact", .kept = body.substr(5000, 5000)},
+        {.path = "/toTheEnd", .kept = body.substr(5000, 5000)},
+        // A 200 is the whole file, for the delegate to judge: never cut.
+        {.path = "/ignores", .kept = body},
+    };
+    for (const auto& testCase : cases) {
+        auto request = makeRequest(server.url(testCase.path), {{"Range", "bytes=5000-9999"}});
+        request.rangeBytes = 5000;
+        auto task = session->downloadTask(std::move(request));
+        task->resume();
+        ASSERT_TRUE(delegate->waitForCompletion(*task)) << testCase.path;
+        EXPECT_FALSE(delegate->completionError(task->taskIdentifier())) << testCase.path;
+        const auto finished = delegate->of(task->taskIdentifier(), Kind::finish);
+        ASSERT_EQ(finished.size(), 1U) << testCase.path;
+        EXPECT_EQ(finished[0].bytes, testCase.kept) << testCase.path;
+    }
+}
+
 TEST_F(URLSessionDownloadTaskTest, StoppingAFinishedOrUnstartedTransferCallsBackOnceWithNothing) {
     server.route("/small", server.serveBytes("small"));
     auto finished = session->downloadTask(makeRequest(server.url("/small")));
