@@ -141,9 +141,14 @@ QueuePtr DownloadManager::saveQueue(std::int64_t) {
 
 void DownloadManager::restoreDownloads() {
     const auto store = DownloadTaskStore::shared();
-    for (const auto& record : store->loadAll()) {
+    auto records = store->loadAll();
+    for (auto& record : records) {
         downloadTasks[record.id] = DownloadTask::initFromEntry(record, saveQueue(record.id));
+        // Its texts go at once, for the next downloads to reuse: with many records the
+        // copies would otherwise add to the peak of the start.
+        record = DownloadEntry{};
     }
+    records = {};
     store->restoreFinished();
     // A killed process leaves the bodies of its running transfers behind; each can be as
     // large as a part. What belongs to a part right after its pieces becomes its next
@@ -333,14 +338,17 @@ std::int64_t DownloadManager::startDownload(const std::string& urlString, const 
 
 void DownloadManager::removeDownloads(const std::vector<std::int64_t>& ids) {
     std::vector<std::pair<std::int64_t, std::string>> records;
+    std::vector<DownloadTask::Leftovers> leftovers;
     records.reserve(ids.size());
+    leftovers.reserve(ids.size());
     for (const std::int64_t id : ids) {
         const auto found = downloadTasks.find(id);
         if (found == downloadTasks.end()) {
             continue;
         }
-        found->second->cancel(DownloadTask::RecordRemoval::byCaller);
+        leftovers.push_back(found->second->cancelLeavingFiles());
         records.emplace_back(id, found->second->creationToken);
+        m_idsBeingCleared = std::max(m_idsBeingCleared, id);
         downloadTasks.erase(found);
     }
     if (records.empty()) {
@@ -350,6 +358,22 @@ void DownloadManager::removeDownloads(const std::vector<std::int64_t>& ids) {
     // After every save already queued, so that no save brings a record back.
     saveQueue(0)->async(
         [store = DownloadTaskStore::shared(), records = std::move(records)] { store->deleteEntries(records); });
+    // Their files go in one step away from the main queue, after a merge that may still
+    // write one. Until then no new download takes one of their ids, whose piece names it
+    // would share.
+    const auto clearing = ++m_clearingsStarted;
+    fileMergeQueue()->async([leftovers = std::move(leftovers), weak = weak_from_this(), clearing] {
+        const auto caches = Paths::caches();
+        const auto documents = Paths::documents();
+        for (const auto& each : leftovers) {
+            each.remove(caches, documents);
+        }
+        Queue::main()->async([weak, clearing] {
+            if (const auto manager = weak.lock(); manager && manager->m_clearingsStarted == clearing) {
+                manager->m_idsBeingCleared = 0;
+            }
+        });
+    });
 }
 
 void DownloadManager::removeDownload(std::int64_t id) {
@@ -363,7 +387,8 @@ void DownloadManager::removeDownload(std::int64_t id) {
 }
 
 std::int64_t DownloadManager::nextDownloadId() const {
-    return downloadTasks.empty() ? 1 : downloadTasks.rbegin()->first + 1;
+    const std::int64_t next = downloadTasks.empty() ? 1 : downloadTasks.rbegin()->first + 1;
+    return std::max(next, m_idsBeingCleared + 1);
 }
 
 void DownloadManager::persistAll() {
