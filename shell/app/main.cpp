@@ -14,6 +14,7 @@
 #include "shell/app/QtProgressOverlay.h"
 #include "shell/app/QuitSignals.h"
 #include "shell/app/Theme.h"
+#include "shell/browser/BrowserDataClearing.h"
 #include "shell/browser/BrowserProfile.h"
 #include "shell/browser/BrowserScreen.h"
 #include "shell/browser/BrowserViewController.h"
@@ -131,7 +132,13 @@ int main(int argc, char* argv[]) {
 
     vorn::Engine engine;
     // The music player, the desktop's media keys and panel, and the player screen.
-    vorn::shell::MusicPlayerSetup musicPlayer(engine.settings());
+    // VORN_SILENT_AUDIO=1 plays into a silent sink that keeps time like a sound card
+    // (end-to-end tests on machines without sound); otherwise the desktop's output.
+    vorn::GstAudioPlayerOptions playerOptions;
+    if (qEnvironmentVariable("VORN_SILENT_AUDIO") == QLatin1String("1")) {
+        playerOptions.audioSink = "fakesink sync=true";
+    }
+    vorn::shell::MusicPlayerSetup musicPlayer(engine.settings(), playerOptions);
     std::unique_ptr<vorn::shell::ApplicationLifecycle> lifecycle;
     auto delegate = vorn::AppDelegate::create(applicationServices(engine, lifecycle, musicPlayer));
 
@@ -161,7 +168,9 @@ int main(int argc, char* argv[]) {
             musicPlayer.openFile(file);
         };
         vorn::shell::installFilesTab(window, vorn::shell::makeFileFeatureHooks(std::move(fileFeatures)));
-        vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), {});
+        vorn::shell::installSettingsTab(window, engine, lifecycle->inhibitor(), [&browserProfile, &browser, &engine] {
+            vorn::shell::clearBrowserData(browserProfile, browser, engine.settings());
+        });
         // The window is in view already: following it now is the first activation.
         lifecycle->attach(&window, delegate);
     });

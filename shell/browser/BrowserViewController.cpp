@@ -45,15 +45,6 @@ QUrl toQUrl(const std::string& url) {
     return QUrl(QString::fromStdString(url));
 }
 
-// The page's own title; the engine reports the URL when the page has none.
-std::string pageTitle(const WebView& tab) {
-    const QString title = tab.title();
-    if (title == tab.url().toString() || title == tab.url().toString(QUrl::FullyEncoded)) {
-        return {};
-    }
-    return title.toStdString();
-}
-
 } // namespace
 
 BrowserViewController::BrowserViewController(BrowserScreenServices services, QWidget* parent)
@@ -519,7 +510,7 @@ void BrowserViewController::showShareSheet() {
     const auto url = tab->lastVisitedUrl().value();
     const auto homepage = m_services.tab.settings->value(SettingsKey::homepageURL);
     const bool homepageSet = homepage && std::holds_alternative<std::string>(*homepage);
-    const auto sheet = ShareSheet::make(url ? std::optional<std::string>(url->text) : std::nullopt, pageTitle(*tab),
+    const auto sheet = ShareSheet::make(url ? std::optional<std::string>(url->text) : std::nullopt, tab->pageTitle(),
                                         homepageSet, tab->isDesktopMode());
     if (!sheet) {
         return;
@@ -601,7 +592,7 @@ void BrowserViewController::probeMedia(WebView& tab, const std::string& url) {
     if (const auto userAgent = tab.currentUserAgent()) {
         request.setHeader("User-Agent", *userAgent);
     }
-    const std::string title = pageTitle(tab);
+    const std::string title = tab.pageTitle();
     auto task = manager->defaultSession()->dataTask(std::move(request));
     QPointer<WebView> asked(&tab);
     manager->registerDataTaskCallbacks(

@@ -357,12 +357,18 @@ INSTANTIATE_TEST_SUITE_P(
                     server.serveBytes(body, fileOptions().stallingAfter(30'000))(request, response);
                 },
                 DownloadStatus::fail},
-        // More bytes than the range: the part is reset and fails.
+        // More bytes than the range: the part keeps exactly its range.
         LieCase{"longBody",
                 [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
                     answerRange(response, body, 100'001, 200'000, "trailing garbage");
                 },
-                DownloadStatus::fail},
+                DownloadStatus::completed},
+        // A correct 206 that runs to the end of the file: the part stops once its range is in.
+        LieCase{"rangeToTheEnd",
+                [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
+                    answerRange(response, body, 100'001, body.size() - 1);
+                },
+                DownloadStatus::completed},
         // A 206 for another range than asked for: the download falls back to one part.
         LieCase{"wrongRange",
                 [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
@@ -370,6 +376,40 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 DownloadStatus::completed}),
     [](const testing::TestParamInfo<LieCase>& row) { return std::string(row.param.name); });
+
+TEST_F(DownloadTaskTest, AServerThatCapsEveryAnswerGrowsOnePiecePerPartInsteadOfOnePerAnswer) {
+    const std::string big = test::noise(1'000'000, 3);
+    serve([this, &big, whole = server.serveBytes(big, fileOptions())](const Request& request, Response& response) {
+        if (request.ranges.empty()) {
+            whole(request, response);
+            return;
+        }
+        const auto [first, last] = request.ranges.front();
+        ownRanges(request);
+        const auto from = static_cast<std::size_t>(first);
+        const auto end = last < 0 ? big.size() - 1 : static_cast<std::size_t>(last);
+        answerRange(response, big, from, std::min(from + 999, end));
+    });
+    auto task = start();
+    std::size_t mostPieces = 0;
+    const auto countingPiecesUntil = [&](const std::function<bool()>& done) {
+        return test::runUntil(
+            [&] {
+                mostPieces = std::max(mostPieces, piecesOf(task->id).size());
+                return done();
+            },
+            60s);
+    };
+    // A pause in the middle ends each part's piece; the resumed answers grow a second one.
+    ASSERT_TRUE(countingPiecesUntil([&] { return test::heldBytes(*task) >= 400'000; }));
+    task->pause();
+    ASSERT_TRUE(waitUntilPaused(*task));
+    task->connect();
+    ASSERT_TRUE(countingPiecesUntil([&] { return task->status.value() == DownloadStatus::completed; }));
+    EXPECT_EQ(test::readFile(task->fileURL()), big);
+    EXPECT_GE(rangesAsked().size(), 1000U); // every answer was short
+    EXPECT_LE(mostPieces, 2 * task->downloadRequests.size());
+}
 
 TEST_F(DownloadTaskTest, AFileReplacedBetweenPauseAndResumeIsFetchedFromTheStart) {
     const std::string second = test::noise(body.size(), 2);

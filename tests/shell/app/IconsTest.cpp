@@ -71,6 +71,8 @@ private slots:
         for (const char* name : {"Tabs", "clock", "bookmark", "chevron.left", "chevron.right", "square.and.arrow.up"}) {
             QTest::newRow(name) << QString(name);
         }
+        // The tab grid's cards.
+        QTest::newRow("xmark") << QString("xmark");
     }
     void everyNameTheScreensUseIsDrawn() {
         QFETCH(QString, name);
