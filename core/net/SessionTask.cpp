@@ -630,6 +630,11 @@ std::size_t SessionTask::handleBody(const char* data, std::size_t length) {
         kept = static_cast<std::size_t>(*m_bodyLimit - m_written);
     }
     if (m_fd < 0 || !writeAll(m_fd, data, kept)) {
+        // A full disk takes part of a block before it refuses: the file goes back to the
+        // bytes counted, so that what arrived before stays usable as resume data.
+        if (m_fd >= 0 && ::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0) {
+            deleteFile();
+        }
         m_abortReason = URLError::Code::cannotWriteToFile;
         return 0;
     }

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <set>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace vorn::net {
 namespace {
@@ -289,6 +292,37 @@ TEST_F(URLSessionDownloadTaskTest, BrokenBodiesFailAndKeepOnlyTheValidBytes) {
         ASSERT_TRUE(delegate->completionError(task->taskIdentifier()));
         EXPECT_EQ(delegate->completionError(task->taskIdentifier())->code, URLError::Code::badServerResponse);
     }
+}
+
+TEST_F(URLSessionDownloadTaskTest, AFullDiskFailsTheTransferAndHandsOverTheBytesWrittenBeforeIt) {
+    const auto body = patternBody(1024 * 1024);
+    server.route("/big", server.serveBytes(body));
+    // A file-size limit stands in for a full disk: the write that reaches it is cut short,
+    // the next one refused.
+    constexpr rlim_t LIMIT = 300001;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = LIMIT;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto task = session->downloadTask(makeRequest(server.url("/big")));
+    task->resume();
+    const bool completed = delegate->waitForCompletion(*task);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(completed);
+
+    const auto error = delegate->completionError(task->taskIdentifier());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, URLError::Code::cannotWriteToFile);
+    ASSERT_TRUE(error->resumeData) << "the bytes on disk are handed over";
+    const auto file = resumeDataTemporaryFilePath(*error->resumeData);
+    ASSERT_TRUE(file) << "the file holds exactly the bytes the resume data counts";
+    const auto kept = readFile(*file);
+    EXPECT_GT(kept.size(), 0U);
+    EXPECT_LE(kept.size(), LIMIT);
+    EXPECT_EQ(kept, body.substr(0, kept.size()));
 }
 
 TEST_F(URLSessionDownloadTaskTest, TimeoutAbortsAStallButNotASlowSteadyTransfer) {
