@@ -478,8 +478,11 @@ bool SessionTask::acceptFinalHeaders() {
         response.url = effective;
     }
     const auto asked = m_request.header("Range").has_value();
+    // A coded body (a server that compresses its 206 answers) holds other bytes than the
+    // range: appended to a piece they would spoil the file.
     const bool answersRange =
-        !asked || (response.statusCode == 206 && m_requestedStart && response.contentRangeStart() == m_requestedStart);
+        !asked || (response.statusCode == 206 && m_requestedStart && response.contentRangeStart() == m_requestedStart &&
+                   !response.hasContentCoding());
     m_trustworthy = asked ? (response.statusCode == 206 && answersRange) : response.statusCode == 200;
     setSnapshot([this, &response, answersRange] {
         m_response = response;

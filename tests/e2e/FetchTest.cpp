@@ -565,5 +565,25 @@ TEST_F(ScriptedFetchTest, AServerThatRefusesRangesWith503CompletesInTwentyRunsOf
     RecordProperty("completedRuns", std::to_string(completed) + " of 20");
 }
 
+TEST_F(ScriptedFetchTest, RangeAnswersInAContentCodingAreNotTakenForTheFilesBytes) {
+    const std::string file = noise(1'000'000, 4);
+    // What a server that compresses its 206 answers sends: a range of the right length
+    // whose bytes are not the file's.
+    const std::string coded = noise(file.size(), 5);
+    server.route("/coded.bin", [whole = server.serveBytes(
+                                    file, Options().withHeader("Accept-Ranges", "bytes").withHeader("ETag", "\"c\"")),
+                                ranged = server.serveBytes(coded, Options()
+                                                                      .withHeader("Accept-Ranges", "bytes")
+                                                                      .withHeader("ETag", "\"c\"")
+                                                                      .withHeader("Content-Encoding", "gzip"))](
+                                   const httplib::Request& request, httplib::Response& response) {
+        request.has_header("Range") ? ranged(request, response) : whole(request, response);
+    });
+    FetchRun fetch({"--parts", "4", server.url("/coded.bin")});
+    ASSERT_EQ(fetch.finish(), 0) << fetch.stdoutText() << fetch.stderrText();
+    EXPECT_EQ(fetch.result().value("parts", 0), 1) << "the download falls back to one whole answer";
+    EXPECT_EQ(test::sha256OfFile(fetch.result().value("path", "")), sha256(file));
+}
+
 } // namespace
 } // namespace vorn
