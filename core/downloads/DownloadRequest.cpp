@@ -32,8 +32,24 @@ void DownloadRequest::log(std::string_view text) const {
     Debug::log(logPrefix() + std::string(text));
 }
 
+fs::path DownloadRequest::Pieces::path(const fs::path& caches, std::int64_t k) const {
+    return caches / (std::to_string(taskId) + "." + std::to_string(index) + "." + std::to_string(k));
+}
+
+void DownloadRequest::Pieces::remove(const fs::path& caches) const {
+    for (std::int64_t k = 0; k <= counter; ++k) {
+        removeQuietly(path(caches, k));
+    }
+    // Pieces past the counter (stored after the record was last written) go too, so
+    // that a later plan of this part never mistakes them for its own.
+    std::error_code error;
+    for (std::int64_t k = counter + 1; fs::exists(path(caches, k), error); ++k) {
+        removeQuietly(path(caches, k));
+    }
+}
+
 fs::path DownloadRequest::piecePath(std::int64_t k) const {
-    return Paths::caches() / (std::to_string(parentTaskId) + "." + std::to_string(index) + "." + std::to_string(k));
+    return Pieces{.taskId = parentTaskId, .index = index, .counter = subIndex}.path(Paths::caches(), k);
 }
 
 std::vector<fs::path> DownloadRequest::piecePaths() const {
@@ -295,14 +311,7 @@ void DownloadRequest::updateBytesOnDisk() {
 }
 
 void DownloadRequest::deleteChunkFiles() {
-    for (std::int64_t k = 0; k <= subIndex; ++k) {
-        removeQuietly(piecePath(k));
-    }
-    // Pieces past the counter (stored after the record was last written) go too, so
-    // that a later plan of this part never mistakes them for its own.
-    for (std::int64_t k = subIndex + 1; fs::exists(piecePath(k)); ++k) {
-        removeQuietly(piecePath(k));
-    }
+    Pieces{.taskId = parentTaskId, .index = index, .counter = subIndex}.remove(Paths::caches());
     bytesOnDisk.accept(0);
 }
 
@@ -400,6 +409,17 @@ void DownloadRequest::resetForRefetch() {
 void DownloadRequest::detach() {
     m_detached = true;
     ++m_generation;
+}
+
+DownloadRequest::Pieces DownloadRequest::detachLeavingPieces() {
+    if (status.value() == DownloadRequestStatus::active) {
+        status.accept(DownloadRequestStatus::paused);
+        if (request) {
+            request->cancel();
+        }
+    }
+    detach();
+    return Pieces{.taskId = parentTaskId, .index = index, .counter = subIndex};
 }
 
 } // namespace vorn

@@ -136,6 +136,21 @@ public:
     void detach();
     [[nodiscard]] bool isDetached() const { return m_detached; }
 
+    /// Where the pieces of a part lie, so that they can be deleted away from the part.
+    struct Pieces {
+        std::int64_t taskId = 0;
+        int index = 0;
+        /// The part's piece counter: pieces 0 … counter, and any stored past it.
+        std::int64_t counter = 0;
+
+        [[nodiscard]] std::filesystem::path path(const std::filesystem::path& caches, std::int64_t k) const;
+        /// Deletes them from `caches`.
+        void remove(const std::filesystem::path& caches) const;
+    };
+    /// Stops the running transfer and detaches the part, leaving its pieces for the
+    /// caller to delete (a removal that deletes those of many downloads in one step).
+    [[nodiscard]] Pieces detachLeavingPieces();
+
     /// Piece `k` of this part, in Caches.
     [[nodiscard]] std::filesystem::path piecePath(std::int64_t k) const;
     /// Pieces 0 … subIndex, in order.

@@ -4,10 +4,10 @@
 #include "core/files/SharePath.h"
 #include "core/foundation/AtomicFile.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/FileHelpers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,11 +81,7 @@ std::uint64_t ArchiveExtraction::freeBytes() const {
     if (m_budget.freeBytes) {
         return m_budget.freeBytes();
     }
-    struct statvfs info {};
-    if (::statvfs(m_target.c_str(), &info) != 0) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    return freeDiskBytes(m_target).value_or(0);
 }
 
 bool ArchiveExtraction::fits(std::uint64_t bytes) const {

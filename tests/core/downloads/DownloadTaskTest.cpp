@@ -706,6 +706,23 @@ TEST_F(DownloadTaskTest, ChangeUrlKeepsThePiecesAndContinuesFromTheNewUrl) {
     EXPECT_EQ(test::readFile(task->fileURL()), body);
 }
 
+TEST_F(DownloadTaskTest, NamesTooLongForTheWorkFileAreShortenedBeforeTheDownloadAndComplete) {
+    // Each its own letter: shortened alike, two would take one name and a number.
+    for (const auto& [bytes, letter] : std::vector<std::pair<std::size_t, char>>{{245, 'a'}, {255, 'b'}, {300, 'c'}}) {
+        SCOPED_TRACE(bytes);
+        const std::string name = std::string(bytes - 4, letter) + ".bin";
+        serve(server.serveBytes(body, fileOptions()), "/files/" + name);
+        auto task = start("/files/" + name);
+        ASSERT_TRUE(task);
+        const std::string given = task->fileName.value();
+        EXPECT_TRUE(given.ends_with(".bin")) << given;
+        EXPECT_LE(given.size(), std::min<std::size_t>(bytes, 215));
+        EXPECT_TRUE(name.starts_with(given.substr(0, given.size() - 4)));
+        ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+        EXPECT_EQ(test::readFile(task->fileURL()), body);
+    }
+}
+
 TEST_F(DownloadTaskTest, ALastComponentOfDotsSavesInsideTheDownloadFolder) {
     serve(server.serveBytes(body, fileOptions()), "/files/..");
     serve(server.serveBytes(body, fileOptions()), "/files/%2E%2E");
