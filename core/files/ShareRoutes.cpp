@@ -190,10 +190,12 @@ std::optional<ShareRoutes::Refusal> ShareRoutes::checkFraming(const httplib::Req
         return Refusal{404, "Not found."};
     }
     // The page always sends a length; a chunked body would be read by cpp-httplib's own
-    // line reader, which has no limit, and a POST without a length would have whatever the
-    // client sends next, up to the end of the connection, read as its body.
+    // line reader, which has no limit; a POST without a length would have whatever the
+    // client sends next, up to the end of the connection, read as its body, and one whose
+    // length is no number would have its body read as the next request.
     if (request.has_header("Transfer-Encoding") ||
-        (request.method == "POST" && request.get_header_value_count("Content-Length") != 1)) {
+        (request.method == "POST" &&
+         (request.get_header_value_count("Content-Length") != 1 || !contentLength(request)))) {
         return Refusal{411, "The request must say its length."};
     }
     return std::nullopt;

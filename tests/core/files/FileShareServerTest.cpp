@@ -897,6 +897,8 @@ TEST_F(FileShareServerTest, ABodyNoRouteReadsEndsTheConnectionAndCannotPassForAR
              folderHead + "Transfer-Encoding: chunked\r\n\r\ne\r\n{\"name\": \"new\"}\r\n0\r\n\r\n",
              folderHead + "\r\n{\"name\": \"new\"}",
              folderHead + "Content-Length: 15\r\nContent-Length: 0\r\n\r\n{\"name\": \"new\"}",
+             folderHead + "Content-Length: fifteen\r\n\r\n{\"name\": \"new\"}",
+             folderHead + "Content-Length: -15\r\n\r\n{\"name\": \"new\"}",
              uploadHead + "\r\n" + part,
              uploadHead + "Expect: 100-continue\r\n\r\n",
          }) {
