@@ -558,22 +558,27 @@ std::optional<DownloadManager::PartOwner> DownloadManager::findPart(const net::U
             return PartOwner{std::move(task), std::move(part)};
         }
     }
-    // A transfer not met before (or a part that moved on): the index is made again from
-    // the registry, once, and then answers every callback of the running transfers.
-    m_partsByTransfer.clear();
+    // A transfer not met before (a new one, or a late callback of one that is gone): one
+    // pass over the registry looks for its part, without building anything, so that the
+    // callbacks of many transfers that ended together cost one pass each, not a new index.
+    std::size_t parts = 0;
+    std::optional<PartOwner> owner;
     for (const auto& [id, task] : downloadTasks) {
+        parts += task->downloadRequests.size();
         for (const auto& part : task->downloadRequests) {
-            m_partsByTransfer[partKey(part->sessionType, part->requestId)] = IndexedPart{task, part};
+            if (!owner && part->requestId == identifier && part->sessionType == kind) {
+                owner = PartOwner{task, part};
+            }
         }
     }
-    if (const auto found = m_partsByTransfer.find(key); found != m_partsByTransfer.end()) {
-        auto task = found->second.task.lock();
-        auto part = found->second.part.lock();
-        if (current(task, part)) {
-            return PartOwner{std::move(task), std::move(part)};
-        }
+    // Entries of parts that are gone are dropped once they outnumber the parts.
+    if (m_partsByTransfer.size() > 2 * parts + 64) {
+        m_partsByTransfer.clear();
     }
-    return std::nullopt;
+    if (owner) {
+        m_partsByTransfer[key] = IndexedPart{owner->task, owner->part};
+    }
+    return owner;
 }
 
 std::uint64_t DownloadManager::partKey(DownloadRequestSessionType kind, net::TaskIdentifier identifier) {

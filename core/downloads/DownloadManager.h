@@ -164,7 +164,7 @@ private:
         std::shared_ptr<DownloadRequest> part;
     };
     /// The part that runs `identifier` in `session`, through an index of the parts by
-    /// transfer that is made again from the registry when it does not know a transfer.
+    /// transfer; a transfer it does not know is looked for in the registry and added.
     [[nodiscard]] std::optional<PartOwner> findPart(const net::URLSession& session,
                                                     net::TaskIdentifier identifier) const;
     [[nodiscard]] static std::uint64_t partKey(DownloadRequestSessionType kind, net::TaskIdentifier identifier);
