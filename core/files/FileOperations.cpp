@@ -5,6 +5,7 @@
 #include "core/foundation/Debug.h"
 #include "core/foundation/FileHelpers.h"
 #include "core/foundation/Localized.h"
+#include "core/foundation/WorkFileName.h"
 #include "core/services/Analytics.h"
 
 #include <algorithm>
@@ -29,8 +30,9 @@ bool isSpace(char c) {
 }
 
 // Copies `item` to the new path `target`: a link as a link, a file with its permissions,
-// a folder with everything in it. Pipes, sockets and devices inside a folder are left out:
-// they hold nothing to copy, and the copy of the rest must not fail for them.
+// a folder with everything in it. Pipes, sockets and devices inside a folder are left out
+// (they hold nothing to copy, and the copy of the rest must not fail for them), and so are
+// the work files of uploads and copies still being written.
 std::error_code copyTree(const fs::path& item, const fs::path& target, bool inFolder) {
     std::error_code error;
     const auto status = fs::symlink_status(item, error);
@@ -46,6 +48,10 @@ std::error_code copyTree(const fs::path& item, const fs::path& target, bool inFo
             return error;
         }
         for (fs::directory_iterator it(item, error), end; !error && it != end; it.increment(error)) {
+            // An upload or a copy still being written there is nobody's file yet.
+            if (isWorkFileName(it->path().filename().native())) {
+                continue;
+            }
             if (const auto inner = copyTree(it->path(), target / it->path().filename(), true)) {
                 return inner;
             }

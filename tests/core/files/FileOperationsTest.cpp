@@ -166,8 +166,9 @@ TEST_F(FileOperationsTest, AFolderNeverMovesIntoItself) {
     EXPECT_EQ(m_operations.move(path("a"), path("ab")).value(), path("ab/a"));
 }
 
-TEST_F(FileOperationsTest, PipesInsideAFolderAreLeftOutOfItsCopy) {
+TEST_F(FileOperationsTest, PipesAndWorkFilesInsideAFolderAreLeftOutOfItsCopy) {
     fs::create_directories(path("Folder/inner"));
+    test::writeFile(path("Folder/inner/.vorn-upload-0123456789abcdef.part"), "half an upload");
     test::writeFile(path("Folder/inner/song.mp3"), "song");
     fs::permissions(path("Folder/inner"), fs::perms(0750));
     ASSERT_EQ(::mkfifo(path("Folder/pipe").c_str(), 0600), 0);
@@ -175,6 +176,7 @@ TEST_F(FileOperationsTest, PipesInsideAFolderAreLeftOutOfItsCopy) {
 
     EXPECT_EQ(m_operations.duplicate(path("Folder")).value(), path("Folder(1)"));
     EXPECT_EQ(names(path("Folder(1)")), (Names{"inner", "link"}));
+    EXPECT_EQ(names(path("Folder(1)/inner")), (Names{"song.mp3"}));
     EXPECT_EQ(test::readFile(path("Folder(1)/inner/song.mp3")), "song");
     EXPECT_EQ(fs::status(path("Folder(1)/inner")).permissions(), fs::perms(0750));
     EXPECT_TRUE(fs::is_symlink(path("Folder(1)/link")));
