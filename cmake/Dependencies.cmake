@@ -8,7 +8,7 @@ find_package(tl-expected REQUIRED)
 
 pkg_check_modules(VORN_PC REQUIRED IMPORTED_TARGET
     minizip zlib libarchive libavformat libavcodec libavutil libswresample libswscale lame
-    gstreamer-1.0 gstreamer-audio-1.0 icu-uc icu-i18n re2 libqrencode cpp-httplib)
+    gstreamer-1.0 gstreamer-audio-1.0 libpulse icu-uc icu-i18n re2 libqrencode cpp-httplib)
 
 # Asio is used standalone, header only.
 add_library(vorn_asio INTERFACE)

@@ -38,6 +38,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -133,13 +134,17 @@ std::map<std::string, std::uint64_t> cpuByThread() {
     return ticks;
 }
 
+// Runs the event loop until `done()` or `seconds` pass, sleeping between events (a tick
+// every 5 ms looks at `done`), so that the waiting costs no CPU of its own.
 bool waitFor(const std::function<bool()>& done, double seconds) {
     const auto start = Clock::now();
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (secondsSince(start) > seconds) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

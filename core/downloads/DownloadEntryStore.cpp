@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -262,26 +263,48 @@ std::size_t DownloadEntryStore::removeAll(const std::vector<std::pair<std::int64
     if (records.empty()) {
         return 0;
     }
-    return m_database->write(RecordKind::downloadEntry, [&records](Connection& connection) {
-        // Made once for all: preparing a statement costs more than running it.
-        auto requests = connection.prepare(std::string("DELETE FROM RequestEntry WHERE downloadRowId IN (SELECT "
-                                                       "rowId FROM DownloadEntry WHERE ") +
-                                           MATCHES_ID_AND_TOKEN + ")");
-        auto entries = connection.prepare(std::string("DELETE FROM DownloadEntry WHERE ") + MATCHES_ID_AND_TOKEN);
-        std::size_t removed = 0;
-        for (const auto& [id, token] : records) {
-            requests.reset();
-            requests.bind(1, id).bind(2, token);
-            requests.run();
-            entries.reset();
-            entries.bind(1, id).bind(2, token);
-            entries.run();
-            if (connection.changes() > 0) {
-                connection.noteChange(RecordKind::downloadEntry, id, RecordChange::removed);
-                ++removed;
+    // Three set statements for all of them, not two per record: the ids and then the row
+    // ids go in as one JSON array of integers each (built from numbers only).
+    const auto jsonArray = [](const auto& numbers) {
+        std::string text = "[";
+        for (const std::int64_t number : numbers) {
+            text += (text.size() > 1 ? "," : "") + std::to_string(number);
+        }
+        return text + "]";
+    };
+    std::set<std::pair<std::int64_t, std::string>> wanted(records.begin(), records.end());
+    std::set<std::int64_t> ids;
+    for (const auto& record : records) {
+        ids.insert(record.first);
+    }
+    return m_database->write(RecordKind::downloadEntry, [&](Connection& connection) {
+        auto find = connection.prepare("SELECT rowId, id, coalesce(creationToken, '') FROM DownloadEntry WHERE id IN "
+                                       "(SELECT value FROM json_each(?1))");
+        find.bind(1, jsonArray(ids));
+        std::vector<std::int64_t> rowIds;
+        std::set<std::pair<std::int64_t, std::string>> found;
+        while (find.next()) {
+            auto record = std::pair{find.columnInt64(1), find.columnText(2)};
+            if (wanted.contains(record)) {
+                rowIds.push_back(find.columnInt64(0));
+                found.insert(std::move(record));
             }
         }
-        return removed;
+        if (rowIds.empty()) {
+            return std::size_t{0};
+        }
+        const auto rows = jsonArray(rowIds);
+        auto requests =
+            connection.prepare("DELETE FROM RequestEntry WHERE downloadRowId IN (SELECT value FROM json_each(?1))");
+        requests.bind(1, rows);
+        requests.run();
+        auto entries = connection.prepare("DELETE FROM DownloadEntry WHERE rowId IN (SELECT value FROM json_each(?1))");
+        entries.bind(1, rows);
+        entries.run();
+        for (const auto& record : found) {
+            connection.noteChange(RecordKind::downloadEntry, record.first, RecordChange::removed);
+        }
+        return found.size();
     });
 }
 

@@ -3,11 +3,13 @@
 #include "core/downloads/DownloadAlerts.h"
 #include "core/downloads/DownloadAnalytics.h"
 #include "core/downloads/DownloadUrl.h"
+#include "core/downloads/PieceMerger.h"
 #include "core/downloads/RestrictedHosts.h"
 #include "core/downloads/TransferLeftovers.h"
 #include "core/foundation/SafeFileName.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/FileHelpers.h"
+#include "core/foundation/FileName.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 #include "core/foundation/Url.h"
@@ -141,9 +143,14 @@ QueuePtr DownloadManager::saveQueue(std::int64_t) {
 
 void DownloadManager::restoreDownloads() {
     const auto store = DownloadTaskStore::shared();
-    for (const auto& record : store->loadAll()) {
+    auto records = store->loadAll();
+    for (auto& record : records) {
         downloadTasks[record.id] = DownloadTask::initFromEntry(record, saveQueue(record.id));
+        // Its texts go at once, for the next downloads to reuse: with many records the
+        // copies would otherwise add to the peak of the start.
+        record = DownloadEntry{};
     }
+    records = {};
     store->restoreFinished();
     // A killed process leaves the bodies of its running transfers behind; each can be as
     // large as a part. What belongs to a part right after its pieces becomes its next
@@ -223,14 +230,12 @@ std::optional<std::int64_t> DownloadManager::addDownload(const std::string& urlS
                                                          const std::optional<std::string>& fileName, bool embedded,
                                                          bool doPageCheck,
                                                          const std::optional<std::string>& userAgent) {
-    std::string text = urlString;
-    if (!isOpenableURL(text)) {
-        text = "http://" + urlString;
-        if (!isOpenableURL(text)) {
-            showInvalidUrlAlert();
-            return std::nullopt;
-        }
+    const auto openable = openableURLFromTypedText(urlString);
+    if (!openable) {
+        showInvalidUrlAlert();
+        return std::nullopt;
     }
+    const std::string& text = *openable;
     const auto url = Url::parse(text);
     if (!url) {
         showInvalidUrlAlert();
@@ -248,35 +253,44 @@ std::optional<std::int64_t> DownloadManager::addDownload(const std::string& urlS
     }
 
     // Names from pages and URLs never leave the download folder.
-    const std::string name = safeFileName(fileName.value_or(lastComponent));
+    // Shortened now, before any byte is fetched, so that the work file's name fits too.
+    const std::string name =
+        FileName::shortenedName(safeFileName(fileName.value_or(lastComponent)), LONGEST_DOWNLOAD_NAME_BYTES);
     const auto destination = DownloadTask::destinationURL(name);
     if (!isInsideFolder(Paths::documents(), destination)) {
         Debug::log("Refused a destination outside the download folder");
         showInvalidUrlAlert();
         return std::nullopt;
     }
-    if (!isNameTaken(destination)) {
+    const auto inUse = destinationsInUse();
+    if (!isNameTaken(destination, inUse)) {
         return startDownload(text, referer, name, embedded, doPageCheck, userAgent);
     }
     const auto takenName = destination.filename().string();
     for (unsigned long long k = 1;; ++k) {
         const std::string candidate = numberedFileName(takenName, k);
-        if (!isNameTaken(DownloadTask::destinationURL(candidate))) {
+        if (!isNameTaken(DownloadTask::destinationURL(candidate), inUse)) {
             return startDownload(text, referer, candidate, embedded, doPageCheck, userAgent);
         }
     }
 }
 
-bool DownloadManager::isNameTaken(const fs::path& destination) const {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(destination, error))) {
-        return true;
+std::unordered_set<std::string> DownloadManager::destinationsInUse() const {
+    // Once per added download, so that each name tried is one look-up, not a pass over
+    // every download.
+    std::unordered_set<std::string> inUse;
+    for (const auto& [id, task] : downloadTasks) {
+        const auto status = task->status.value();
+        if (status != DownloadStatus::completed && status != DownloadStatus::fail) {
+            inUse.insert(task->fileURL().string());
+        }
     }
-    return std::any_of(downloadTasks.begin(), downloadTasks.end(), [&](const auto& entry) {
-        const auto status = entry.second->status.value();
-        return entry.second->fileURL() == destination && status != DownloadStatus::completed &&
-               status != DownloadStatus::fail;
-    });
+    return inUse;
+}
+
+bool DownloadManager::isNameTaken(const fs::path& destination, const std::unordered_set<std::string>& inUse) const {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(destination, error)) || inUse.contains(destination.string());
 }
 
 std::int64_t DownloadManager::startDownload(const std::string& urlString, const std::optional<std::string>& referer,
@@ -328,14 +342,17 @@ std::int64_t DownloadManager::startDownload(const std::string& urlString, const 
 
 void DownloadManager::removeDownloads(const std::vector<std::int64_t>& ids) {
     std::vector<std::pair<std::int64_t, std::string>> records;
+    std::vector<DownloadTask::Leftovers> leftovers;
     records.reserve(ids.size());
+    leftovers.reserve(ids.size());
     for (const std::int64_t id : ids) {
         const auto found = downloadTasks.find(id);
         if (found == downloadTasks.end()) {
             continue;
         }
-        found->second->cancel(DownloadTask::RecordRemoval::byCaller);
+        leftovers.push_back(found->second->cancelLeavingFiles());
         records.emplace_back(id, found->second->creationToken);
+        m_idsBeingCleared = std::max(m_idsBeingCleared, id);
         downloadTasks.erase(found);
     }
     if (records.empty()) {
@@ -345,6 +362,22 @@ void DownloadManager::removeDownloads(const std::vector<std::int64_t>& ids) {
     // After every save already queued, so that no save brings a record back.
     saveQueue(0)->async(
         [store = DownloadTaskStore::shared(), records = std::move(records)] { store->deleteEntries(records); });
+    // Their files go in one step away from the main queue, after a merge that may still
+    // write one. Until then no new download takes one of their ids, whose piece names it
+    // would share.
+    const auto clearing = ++m_clearingsStarted;
+    fileMergeQueue()->async([leftovers = std::move(leftovers), weak = weak_from_this(), clearing] {
+        const auto caches = Paths::caches();
+        const auto documents = Paths::documents();
+        for (const auto& each : leftovers) {
+            each.remove(caches, documents);
+        }
+        Queue::main()->async([weak, clearing] {
+            if (const auto manager = weak.lock(); manager && manager->m_clearingsStarted == clearing) {
+                manager->m_idsBeingCleared = 0;
+            }
+        });
+    });
 }
 
 void DownloadManager::removeDownload(std::int64_t id) {
@@ -358,7 +391,8 @@ void DownloadManager::removeDownload(std::int64_t id) {
 }
 
 std::int64_t DownloadManager::nextDownloadId() const {
-    return downloadTasks.empty() ? 1 : downloadTasks.rbegin()->first + 1;
+    const std::int64_t next = downloadTasks.empty() ? 1 : downloadTasks.rbegin()->first + 1;
+    return std::max(next, m_idsBeingCleared + 1);
 }
 
 void DownloadManager::persistAll() {
@@ -511,14 +545,48 @@ void DownloadManager::restartActiveDownloads() {
 std::optional<DownloadManager::PartOwner> DownloadManager::findPart(const net::URLSession& session,
                                                                     net::TaskIdentifier identifier) const {
     const auto kind = sessionKind(session);
+    const std::uint64_t key = partKey(kind, identifier);
+    const auto current = [&](const std::shared_ptr<DownloadTask>& task, const std::shared_ptr<DownloadRequest>& part) {
+        if (!task || !part || part->requestId != identifier || part->sessionType != kind) {
+            return false;
+        }
+        const auto registered = downloadTasks.find(task->id);
+        return registered != downloadTasks.end() && registered->second == task &&
+               std::find(task->downloadRequests.begin(), task->downloadRequests.end(), part) !=
+                   task->downloadRequests.end();
+    };
+    if (const auto found = m_partsByTransfer.find(key); found != m_partsByTransfer.end()) {
+        auto task = found->second.task.lock();
+        auto part = found->second.part.lock();
+        if (current(task, part)) {
+            return PartOwner{std::move(task), std::move(part)};
+        }
+    }
+    // A transfer not met before (a new one, or a late callback of one that is gone): one
+    // pass over the registry looks for its part, without building anything, so that the
+    // callbacks of many transfers that ended together cost one pass each, not a new index.
+    std::size_t parts = 0;
+    std::optional<PartOwner> owner;
     for (const auto& [id, task] : downloadTasks) {
+        parts += task->downloadRequests.size();
         for (const auto& part : task->downloadRequests) {
-            if (part->requestId == identifier && part->sessionType == kind) {
-                return PartOwner{task, part};
+            if (!owner && part->requestId == identifier && part->sessionType == kind) {
+                owner = PartOwner{task, part};
             }
         }
     }
-    return std::nullopt;
+    // Entries of parts that are gone are dropped once they outnumber the parts.
+    if (m_partsByTransfer.size() > 2 * parts + 64) {
+        m_partsByTransfer.clear();
+    }
+    if (owner) {
+        m_partsByTransfer[key] = IndexedPart{owner->task, owner->part};
+    }
+    return owner;
+}
+
+std::uint64_t DownloadManager::partKey(DownloadRequestSessionType kind, net::TaskIdentifier identifier) {
+    return (static_cast<std::uint64_t>(identifier) << 1U) | (kind == DownloadRequestSessionType::background ? 1U : 0U);
 }
 
 void DownloadManager::handleFinishedDownload(net::URLSession& session, net::URLSessionDownloadTask& transfer,

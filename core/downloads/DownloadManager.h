@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vorn {
@@ -95,9 +97,11 @@ public:
     /// Cancels the download `id` and takes it out of the registry; its file stays.
     void removeDownload(std::int64_t id);
     /// Removes each of `ids` as `removeDownload` does, their records deleted in one step
-    /// (one transaction, one change for the list). Ids not in the registry are skipped.
+    /// (one transaction, one change for the list) and their pieces and work files in
+    /// another, on the merge queue. Ids not in the registry are skipped.
     void removeDownloads(const std::vector<std::int64_t>& ids);
-    /// The largest id in the registry plus 1; 1 when it is empty.
+    /// The largest id in the registry plus 1; 1 when it is empty. Above the removed
+    /// downloads whose files are still being deleted.
     [[nodiscard]] std::int64_t nextDownloadId() const;
     /// Saves every download whose record changed since it was last written, all in one
     /// step (one transaction).
@@ -159,16 +163,32 @@ private:
         std::shared_ptr<DownloadTask> task;
         std::shared_ptr<DownloadRequest> part;
     };
+    /// The part that runs `identifier` in `session`, through an index of the parts by
+    /// transfer; a transfer it does not know is looked for in the registry and added.
     [[nodiscard]] std::optional<PartOwner> findPart(const net::URLSession& session,
                                                     net::TaskIdentifier identifier) const;
+    [[nodiscard]] static std::uint64_t partKey(DownloadRequestSessionType kind, net::TaskIdentifier identifier);
     void movePart(DownloadRequest& part, DownloadRequestSessionType target);
-    [[nodiscard]] bool isNameTaken(const std::filesystem::path& destination) const;
+    /// The destinations of the downloads that still run or wait (not completed or failed).
+    [[nodiscard]] std::unordered_set<std::string> destinationsInUse() const;
+    [[nodiscard]] bool isNameTaken(const std::filesystem::path& destination,
+                                   const std::unordered_set<std::string>& inUse) const;
 
     Configuration m_configuration;
     std::shared_ptr<net::URLSession> m_defaultSession;
     std::shared_ptr<net::URLSession> m_backgroundSession;
     std::shared_ptr<net::URLSession> m_foregroundSession;
     QueuePtr m_saveQueue;
+    struct IndexedPart {
+        std::weak_ptr<DownloadTask> task;
+        std::weak_ptr<DownloadRequest> part;
+    };
+    // Parts by transfer (see `findPart`); held without owning, checked at each look-up.
+    mutable std::unordered_map<std::uint64_t, IndexedPart> m_partsByTransfer;
+    // While the files of removed downloads are being deleted: the highest of their ids,
+    // which new downloads stay above; 0 otherwise.
+    std::int64_t m_idsBeingCleared = 0;
+    std::uint64_t m_clearingsStarted = 0;
 };
 
 } // namespace vorn

@@ -11,6 +11,12 @@ namespace vorn {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr std::size_t PIECE_APPEND_BLOCK_BYTES = std::size_t{1} << 20;
+
+} // namespace
+
 DownloadRequest::DownloadRequest(Setup setup)
     : index(setup.index), url(std::move(setup.url)), referer(std::move(setup.referer)),
       userAgent(std::move(setup.userAgent)), fileName(std::move(setup.fileName)), startByte(setup.range.startByte),
@@ -26,8 +32,24 @@ void DownloadRequest::log(std::string_view text) const {
     Debug::log(logPrefix() + std::string(text));
 }
 
+fs::path DownloadRequest::Pieces::path(const fs::path& caches, std::int64_t k) const {
+    return caches / (std::to_string(taskId) + "." + std::to_string(index) + "." + std::to_string(k));
+}
+
+void DownloadRequest::Pieces::remove(const fs::path& caches) const {
+    for (std::int64_t k = 0; k <= counter; ++k) {
+        removeQuietly(path(caches, k));
+    }
+    // Pieces past the counter (stored after the record was last written) go too, so
+    // that a later plan of this part never mistakes them for its own.
+    std::error_code error;
+    for (std::int64_t k = counter + 1; fs::exists(path(caches, k), error); ++k) {
+        removeQuietly(path(caches, k));
+    }
+}
+
 fs::path DownloadRequest::piecePath(std::int64_t k) const {
-    return Paths::caches() / (std::to_string(parentTaskId) + "." + std::to_string(index) + "." + std::to_string(k));
+    return Pieces{.taskId = parentTaskId, .index = index, .counter = subIndex}.path(Paths::caches(), k);
 }
 
 std::vector<fs::path> DownloadRequest::piecePaths() const {
@@ -39,6 +61,9 @@ std::vector<fs::path> DownloadRequest::piecePaths() const {
 }
 
 bool DownloadRequest::adoptPiecesPastCounter() {
+    if (m_growsPiece) {
+        return false; // the piece at the counter is this run's own, still growing
+    }
     const std::int64_t before = subIndex;
     const auto holdsBytes = [](const fs::path& piece) {
         std::error_code error;
@@ -71,6 +96,10 @@ void DownloadRequest::start(bool skipDiskCheck) {
         log("Range set to " + rangeValue->substr(std::string_view("bytes=").size()));
         if (const auto ifRange = validators.ifRangeValue(); ifRange && onDisk > 0) {
             transfer.headers.emplace_back("If-Range", *ifRange);
+        }
+        if (totalBytesExpected) {
+            // A server may answer with a longer range than asked: only the part's bytes are kept.
+            transfer.rangeBytes = *totalBytesExpected - onDisk;
         }
     }
     if (referer) {
@@ -153,6 +182,12 @@ void DownloadRequest::pause(bool resumable, std::function<void()> completion) {
 
 bool DownloadRequest::storePiece(const fs::path& from, std::int64_t k) {
     const auto piece = piecePath(k);
+    if (m_growsPiece && k == subIndex) {
+        // Earlier short answers of this run are in the piece: the body continues it. A
+        // failed append leaves the piece as it was and the body where it is.
+        std::int64_t appended = 0;
+        return appendFileContents(from, PIECE_APPEND_BLOCK_BYTES, piece, appended, {}, 0).has_value();
+    }
     removeQuietly(piece);
     std::error_code error;
     fs::rename(from, piece, error);
@@ -171,6 +206,7 @@ void DownloadRequest::keepPartialChunk(std::optional<net::ResumeData> resumeData
             // Progress reports lag behind the bytes: the piece holds all that arrived.
             part->showHeld(part->bytesOnDisk.value());
             part->subIndex = k + 1;
+            part->m_growsPiece = false;
         } else {
             part->log("Could not store partial downloaded data");
             removeQuietly(*path);
@@ -180,6 +216,9 @@ void DownloadRequest::keepPartialChunk(std::optional<net::ResumeData> resumeData
         removeQuietly(*path);
     } else if (part) {
         part->log("Could not get partial downloaded data");
+        if (part->m_acceptsWholeBody) {
+            part->showHeld(part->bytesOnDisk.value());
+        }
     }
     if (completion) {
         completion();
@@ -196,6 +235,12 @@ DownloadRequest::FinishOutcome DownloadRequest::didFinishDownloading(const fs::p
     if (status.value() != DownloadRequestStatus::active) {
         return FinishOutcome::ignored;
     }
+    if (m_acceptsWholeBody) {
+        // The body is the file from its first byte: it replaces every piece.
+        deleteChunkFiles();
+        subIndex = 0;
+        m_growsPiece = false;
+    }
     if (!storePiece(location, subIndex)) {
         log("Move file failed.");
         status.accept(DownloadRequestStatus::fail);
@@ -208,9 +253,10 @@ DownloadRequest::FinishOutcome DownloadRequest::didFinishDownloading(const fs::p
         if (onDisk <= m_bytesAtStart) {
             return FinishOutcome::noProgress;
         }
-        // A body that ended early: keep it and ask for the rest.
+        // A body that ended early: keep it and ask for the rest, whose body continues the
+        // same piece (a server that caps every answer would otherwise leave a piece each).
         log("Download incomplete, continuing.");
-        ++subIndex;
+        m_growsPiece = true;
         start(true);
         return FinishOutcome::continued;
     }
@@ -219,6 +265,7 @@ DownloadRequest::FinishOutcome DownloadRequest::didFinishDownloading(const fs::p
         return FinishOutcome::tooLong;
     }
     log("Download completed.");
+    m_growsPiece = false;
     progress.accept(1);
     bytesWritten.accept(onDisk);
     status.accept(DownloadRequestStatus::completed);
@@ -230,6 +277,9 @@ void DownloadRequest::didFail(const std::string& message) {
         return;
     }
     log("Download failed with error: " + message);
+    if (m_acceptsWholeBody) {
+        showHeld(bytesOnDisk.value()); // the pieces, not the body that did not arrive
+    }
     status.accept(DownloadRequestStatus::fail);
 }
 
@@ -237,7 +287,7 @@ void DownloadRequest::didWrite(std::int64_t totalBytesWritten) {
     if (status.value() != DownloadRequestStatus::active) {
         return;
     }
-    showHeld(bytesOnDisk.value() + totalBytesWritten);
+    showHeld((m_acceptsWholeBody ? 0 : bytesOnDisk.value()) + totalBytesWritten);
 }
 
 void DownloadRequest::showHeld(std::int64_t written) {
@@ -261,14 +311,7 @@ void DownloadRequest::updateBytesOnDisk() {
 }
 
 void DownloadRequest::deleteChunkFiles() {
-    for (std::int64_t k = 0; k <= subIndex; ++k) {
-        removeQuietly(piecePath(k));
-    }
-    // Pieces past the counter (stored after the record was last written) go too, so
-    // that a later plan of this part never mistakes them for its own.
-    for (std::int64_t k = subIndex + 1; fs::exists(piecePath(k)); ++k) {
-        removeQuietly(piecePath(k));
-    }
+    Pieces{.taskId = parentTaskId, .index = index, .counter = subIndex}.remove(Paths::caches());
     bytesOnDisk.accept(0);
 }
 
@@ -334,11 +377,12 @@ void DownloadRequest::keepReceivedBytes(const net::ResumeData& resumeData) {
     log("Moved partial chunk from " + path->string() + " to " + piecePath(subIndex).string());
     updateBytesOnDisk();
     ++subIndex;
+    m_growsPiece = false;
 }
 
 void DownloadRequest::acceptWholeBody() {
-    deleteChunkFiles();
-    subIndex = 0;
+    // The pieces stay until the whole body is in: a connection lost on the way would
+    // otherwise take both.
     m_bytesAtStart = 0;
     m_acceptsWholeBody = true;
     ++m_generation;
@@ -349,6 +393,7 @@ void DownloadRequest::reset() {
     bytesWritten.accept(0);
     deleteChunkFiles();
     subIndex = 0;
+    m_growsPiece = false;
     ++m_generation;
     // A reset part holds nothing: it must be fetched again even if it had completed.
     if (status.value() == DownloadRequestStatus::completed) {
@@ -364,6 +409,17 @@ void DownloadRequest::resetForRefetch() {
 void DownloadRequest::detach() {
     m_detached = true;
     ++m_generation;
+}
+
+DownloadRequest::Pieces DownloadRequest::detachLeavingPieces() {
+    if (status.value() == DownloadRequestStatus::active) {
+        status.accept(DownloadRequestStatus::paused);
+        if (request) {
+            request->cancel();
+        }
+    }
+    detach();
+    return Pieces{.taskId = parentTaskId, .index = index, .counter = subIndex};
 }
 
 } // namespace vorn

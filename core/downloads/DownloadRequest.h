@@ -20,7 +20,8 @@ namespace vorn {
 /// One part of a download: one byte range of the file, fetched by download transfers
 /// of the foreground or background session. What it has received is kept as numbered
 /// piece files "<taskId>.<index>.<piece>" in Caches: a pause turns the bytes received
-/// so far into a piece, and the transfer that ends the range becomes the last piece.
+/// so far into a piece, and the transfer that ends the range becomes the last piece. An
+/// answer that ends short of the range grows the current piece: the next body is appended.
 /// A paused part resumes with a "Range" request that starts after its pieces.
 ///
 /// Lives on the main queue, like all engine state; the sessions deliver there. Only
@@ -124,7 +125,7 @@ public:
     /// A transfer that ended with a transport error left these bytes: they become a piece.
     void keepReceivedBytes(const net::ResumeData& resumeData);
     /// The running transfer brings the whole file again (a 200 to a ranged request of a
-    /// single part): the old pieces go, and the body becomes piece 0.
+    /// single part): once it has all arrived, the old pieces go and it becomes piece 0.
     void acceptWholeBody();
     /// True when the running transfer was allowed to bring the whole file.
     [[nodiscard]] bool acceptsWholeBody() const { return m_acceptsWholeBody; }
@@ -134,6 +135,21 @@ public:
     /// of its transfers are dropped.
     void detach();
     [[nodiscard]] bool isDetached() const { return m_detached; }
+
+    /// Where the pieces of a part lie, so that they can be deleted away from the part.
+    struct Pieces {
+        std::int64_t taskId = 0;
+        int index = 0;
+        /// The part's piece counter: pieces 0 … counter, and any stored past it.
+        std::int64_t counter = 0;
+
+        [[nodiscard]] std::filesystem::path path(const std::filesystem::path& caches, std::int64_t k) const;
+        /// Deletes them from `caches`.
+        void remove(const std::filesystem::path& caches) const;
+    };
+    /// Stops the running transfer and detaches the part, leaving its pieces for the
+    /// caller to delete (a removal that deletes those of many downloads in one step).
+    [[nodiscard]] Pieces detachLeavingPieces();
 
     /// Piece `k` of this part, in Caches.
     [[nodiscard]] std::filesystem::path piecePath(std::int64_t k) const;
@@ -166,6 +182,9 @@ private:
     std::int64_t m_bytesAtStart = 0;
     bool m_acceptsWholeBody = false;
     bool m_detached = false;
+    // Piece subIndex holds the bytes of this run's short answers: the next body, or the
+    // bytes a pause keeps, are appended to it. A pause ends the piece.
+    bool m_growsPiece = false;
 };
 
 } // namespace vorn

@@ -4,6 +4,7 @@
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/SafeFileName.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/FileHelpers.h"
 #include "core/foundation/DownloadFolder.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
@@ -163,11 +164,14 @@ std::string DownloadTask::makeSavePath(const std::string& name) {
 }
 
 fs::path DownloadTask::fileURL() const {
-    std::string_view relative = savePath;
-    while (relative.starts_with('/')) {
-        relative.remove_prefix(1);
+    return fileURL(Paths::documents(), savePath);
+}
+
+fs::path DownloadTask::fileURL(const fs::path& documents, std::string_view savePath) {
+    while (savePath.starts_with('/')) {
+        savePath.remove_prefix(1);
     }
-    return Paths::documents() / fs::path(relative);
+    return documents / fs::path(savePath);
 }
 
 std::int64_t DownloadTask::writtenSum() const {
@@ -559,6 +563,32 @@ void DownloadTask::changeUrl(const std::string& newUrl) {
 }
 
 void DownloadTask::cancel(RecordRemoval removal) {
+    stopForCancel(removal, [](DownloadRequest& part) {
+        part.pause(false);
+        part.detach();
+    });
+    deleteMergeWorkFile();
+}
+
+DownloadTask::Leftovers DownloadTask::cancelLeavingFiles() {
+    Leftovers left{.pieces = {}, .savePath = savePath, .id = id};
+    left.pieces.reserve(downloadRequests.size());
+    stopForCancel(RecordRemoval::byCaller,
+                  [&left](DownloadRequest& part) { left.pieces.push_back(part.detachLeavingPieces()); });
+    if (m_mergeCancelled) {
+        m_mergeCancelled->store(true);
+    }
+    return left;
+}
+
+void DownloadTask::Leftovers::remove(const fs::path& caches, const fs::path& documents) const {
+    for (const auto& each : pieces) {
+        each.remove(caches);
+    }
+    removeQuietly(mergeWorkFile(fileURL(documents, savePath), id));
+}
+
+void DownloadTask::stopForCancel(RecordRemoval removal, const std::function<void(DownloadRequest&)>& stopPart) {
     m_cancelled = true;
     m_disposeBag = DisposeBag();
     m_tempDisposeBag = DisposeBag();
@@ -568,8 +598,7 @@ void DownloadTask::cancel(RecordRemoval removal) {
         m_saveQueue->async([store, taskId = id, token = creationToken] { store->deleteEntry(taskId, token); });
     }
     for (const auto& part : downloadRequests) {
-        part->pause(false);
-        part->detach();
+        stopPart(*part);
     }
     if (connectRequest) {
         connectRequest->cancel();
@@ -577,7 +606,6 @@ void DownloadTask::cancel(RecordRemoval removal) {
     }
     m_afterPauses.clear();
     stopSpeedTimer();
-    deleteMergeWorkFile();
 }
 
 } // namespace vorn

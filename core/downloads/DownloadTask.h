@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn {
@@ -102,6 +103,9 @@ public:
     void setupRequests();
     /// The destination file.
     [[nodiscard]] std::filesystem::path fileURL() const;
+    /// The destination of a download saved at `savePath`, below `documents`.
+    [[nodiscard]] static std::filesystem::path fileURL(const std::filesystem::path& documents,
+                                                       std::string_view savePath);
     /// Writes the record from a snapshot taken now, on the download's save queue, when it
     /// differs from the record saved last (or restored from); nothing once the download is
     /// cancelled (its record is being deleted).
@@ -135,6 +139,18 @@ public:
     /// Stops everything and deletes the record (see `RecordRemoval`) and the pieces; the
     /// destination stays.
     void cancel(RecordRemoval removal = RecordRemoval::queued);
+    /// What a cancelled download leaves on disk besides its destination.
+    struct Leftovers {
+        std::vector<DownloadRequest::Pieces> pieces;
+        std::string savePath;
+        std::int64_t id = 0;
+        /// Deletes the pieces from `caches` and the merge work file beside the destination
+        /// below `documents`. On the merge queue, after a merge that may still write it.
+        void remove(const std::filesystem::path& caches, const std::filesystem::path& documents) const;
+    };
+    /// Like `cancel(RecordRemoval::byCaller)`, but hands over the files to delete instead
+    /// of deleting them, for a removal of many downloads in one step.
+    [[nodiscard]] Leftovers cancelLeavingFiles();
 
     /// The first answer to a part's transfer: a ranged request answered by something
     /// else than the asked range, or a file that changed, is handled here.
@@ -189,6 +205,8 @@ private:
     void mergeCompleted();
     void takeNameOfMergedFile(const std::string& name);
     void deleteMergeWorkFile();
+    /// What every cancel does but the parts' and the files' part: `stopPart` stops each part.
+    void stopForCancel(RecordRemoval removal, const std::function<void(DownloadRequest&)>& stopPart);
     [[nodiscard]] std::int64_t writtenSum() const;
     void log(std::string_view text) const;
 

@@ -30,11 +30,9 @@ void applyRefreshedUrl(const std::string& text, const RefreshUrlTarget& target) 
     if (text.empty()) {
         return;
     }
-    std::string urlText = text;
-    if (!isOpenableURL(urlText)) {
-        urlText = "http://" + text;
-    }
-    const std::optional<Url> url = isOpenableURL(urlText) ? Url::parse(urlText) : std::nullopt;
+    const auto openable = openableURLFromTypedText(text);
+    const std::string urlText = openable.value_or(text);
+    const std::optional<Url> url = openable ? Url::parse(urlText) : std::nullopt;
     if (!url) {
         trackHost("URL Refreshed", "invalid");
         showOnScreen(showInvalidUrlAlert, target);

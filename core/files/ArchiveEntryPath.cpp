@@ -1,6 +1,7 @@
 #include "core/files/ArchiveEntryPath.h"
 
 #include "core/files/Utf8Text.h"
+#include "core/foundation/SafeFileName.h"
 
 #include <cctype>
 #include <string>
@@ -32,13 +33,9 @@ std::optional<std::filesystem::path> archiveEntryPath(std::string_view stored) {
         if (step == ".." || step.size() > MAX_STEP_BYTES) {
             return std::nullopt;
         }
-        auto safe = Utf8Text::replacingInvalid(step, '_');
-        for (auto& c : safe) {
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                c = '_';
-            }
-        }
-        joined /= safe;
+        // Control characters and the bidirectional overrides (which would show "exe.pdf"
+        // for a name that ends in ".exe") become "_", as in every name from outside.
+        joined /= safeFileName(Utf8Text::replacingInvalid(step, '_'));
     }
     if (joined.empty()) {
         return std::nullopt;

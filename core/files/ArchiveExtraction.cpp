@@ -4,10 +4,10 @@
 #include "core/files/SharePath.h"
 #include "core/foundation/AtomicFile.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/FileHelpers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +39,11 @@ bool writeAll(int fd, const std::byte* data, std::size_t size) {
         size -= static_cast<std::size_t>(done);
     }
     return true;
+}
+
+// The disk (or the user's quota) has no room left for another item or byte.
+bool isOutOfSpace(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
 // A new file for an entry's bytes beside its place: a hidden work-file name, never a real one.
@@ -76,11 +81,7 @@ std::uint64_t ArchiveExtraction::freeBytes() const {
     if (m_budget.freeBytes) {
         return m_budget.freeBytes();
     }
-    struct statvfs info {};
-    if (::statvfs(m_target.c_str(), &info) != 0) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    return freeDiskBytes(m_target).value_or(0);
 }
 
 bool ArchiveExtraction::fits(std::uint64_t bytes) const {
@@ -173,7 +174,10 @@ ArchiveExtraction::Outcome ArchiveExtraction::extractEntry(ArchiveReader& reader
     case ArchiveEntryKind::folder:
         // Folders are the tree's shape, not its contents: an archive whose files were all
         // refused has written nothing.
-        return makeFolders(*relative).empty() ? Outcome::skippedUnsafe : Outcome::ignored;
+        if (makeFolders(*relative).empty()) {
+            return m_stopReason == Reason::none ? Outcome::skippedUnsafe : Outcome::stopped;
+        }
+        return Outcome::ignored;
     case ArchiveEntryKind::hardLink: {
         const auto source = archiveEntryPath(entry.linkTarget);
         if (!source || !m_files.contains(source->string())) {
@@ -206,6 +210,10 @@ std::filesystem::path ArchiveExtraction::makeFolders(const std::filesystem::path
         if (::lstat(current.c_str(), &info) != 0) {
             if (errno != ENOENT || (::mkdir(current.c_str(), 0755) != 0 && errno != EEXIST) ||
                 ::lstat(current.c_str(), &info) != 0) {
+                // A full disk ends the extraction; it does not make the rest "unsafe".
+                if (isOutOfSpace(errno)) {
+                    stop(Reason::space);
+                }
                 return {};
             }
         }
@@ -223,7 +231,7 @@ ArchiveExtraction::Outcome ArchiveExtraction::writeFile(ArchiveReader& reader, c
                                                         const ArchiveEntry& entry) {
     const auto folder = relative.has_parent_path() ? makeFolders(relative.parent_path()) : m_target;
     if (folder.empty()) {
-        return Outcome::skippedUnsafe;
+        return m_stopReason == Reason::none ? Outcome::skippedUnsafe : Outcome::stopped;
     }
     const auto place = folder / relative.filename();
     struct stat existing {};
@@ -237,6 +245,10 @@ ArchiveExtraction::Outcome ArchiveExtraction::writeFile(ArchiveReader& reader, c
     std::string staging;
     const int fd = openStaging(folder, staging);
     if (fd < 0) {
+        // A path too long for the work name fails this entry alone.
+        if (!isOutOfSpace(errno)) {
+            return Outcome::skippedUnsafe;
+        }
         stop(Reason::space);
         return Outcome::stopped;
     }
@@ -296,7 +308,7 @@ ArchiveExtraction::Outcome ArchiveExtraction::copyHardLink(const std::filesystem
                                                            const std::filesystem::path& source) {
     const auto folder = relative.has_parent_path() ? makeFolders(relative.parent_path()) : m_target;
     if (folder.empty()) {
-        return Outcome::skippedUnsafe;
+        return m_stopReason == Reason::none ? Outcome::skippedUnsafe : Outcome::stopped;
     }
     const int in = ::open((m_target / source).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};

@@ -81,7 +81,8 @@ private:
     Outcome writeFile(ArchiveReader& reader, const std::filesystem::path& relative, const ArchiveEntry& entry);
     Outcome copyHardLink(const std::filesystem::path& relative, const std::filesystem::path& source);
     /// The folder `relative` inside the target, made step by step as real folders; empty
-    /// when a step is taken by something that is not a folder or leads outside.
+    /// when a step is taken by something that is not a folder or leads outside, or when the
+    /// disk has no room for one (the extraction then stops for lack of space).
     std::filesystem::path makeFolders(const std::filesystem::path& relative);
     [[nodiscard]] std::uint64_t freeBytes() const;
     [[nodiscard]] bool fits(std::uint64_t bytes) const;

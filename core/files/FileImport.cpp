@@ -53,9 +53,13 @@ bool copyContents(int in, int out, const struct stat& info) {
 }
 
 // Copies `source` (not a link) to the new path `destination`; folders with what is below
-// them, links inside skipped.
-bool copyItem(const std::filesystem::path& source, const std::filesystem::path& destination, bool folderExists) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+// them, links, devices, pipes and sockets inside skipped. `work` is the folder the import
+// copies into: when the imported folder holds it (a folder imported into itself or below
+// itself), it is not copied into itself again and again.
+bool copyItem(const std::filesystem::path& source, const std::filesystem::path& destination, bool folderExists,
+              const struct stat& work) {
+    // Not blocking: a pipe put in the place of a file meanwhile would wait for a writer.
+    const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
         return false;
     }
@@ -68,7 +72,15 @@ bool copyItem(const std::filesystem::path& source, const std::filesystem::path& 
         }
         std::error_code error;
         for (std::filesystem::directory_iterator it(source, error), end; !error && it != end; it.increment(error)) {
-            if (!it->is_symlink() && !copyItem(it->path(), destination / it->path().filename(), false)) {
+            struct stat inside {};
+            if (::lstat(it->path().c_str(), &inside) != 0) {
+                return false;
+            }
+            const bool isWork = inside.st_dev == work.st_dev && inside.st_ino == work.st_ino;
+            if ((!S_ISREG(inside.st_mode) && !S_ISDIR(inside.st_mode)) || isWork) {
+                continue;
+            }
+            if (!copyItem(it->path(), destination / it->path().filename(), false, work)) {
                 return false;
             }
         }
@@ -81,7 +93,7 @@ bool copyItem(const std::filesystem::path& source, const std::filesystem::path& 
             copied = ::close(out) == 0 && copied;
         }
     } else {
-        copied = true; // devices and FIFOs inside a folder are left out
+        copied = true; // what turned into a device, pipe or socket meanwhile is left out
     }
     ::close(in);
     return copied;
@@ -117,10 +129,16 @@ tl::expected<std::string, std::error_code> FileImport::copyIn(const std::filesys
     // A hidden work-file name in the folder: the listing leaves it out until it is claimed.
     const auto temporary = temporarySibling(folder / "import");
     const bool isFolder = S_ISDIR(info.st_mode);
+    struct stat work {};
     if (isFolder && ::mkdir(temporary.c_str(), 0700) != 0) {
         return tl::unexpected(lastError());
     }
-    if (!copyItem(item, temporary, isFolder)) {
+    if (isFolder && ::stat(temporary.c_str(), &work) != 0) {
+        const auto error = lastError();
+        ::rmdir(temporary.c_str());
+        return tl::unexpected(error);
+    }
+    if (!copyItem(item, temporary, isFolder, work)) {
         const auto error = lastError();
         std::error_code ignored;
         std::filesystem::remove_all(temporary, ignored);

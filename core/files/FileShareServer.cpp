@@ -1,8 +1,8 @@
 #include "core/files/FileShareServer.h"
 
+#include "core/files/AbandonedWorkFiles.h"
 #include "core/files/ShareHttpServer.h"
 #include "core/files/ShareRoutes.h"
-#include "core/files/UploadReceiver.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/Queue.h"
 
@@ -13,8 +13,9 @@ namespace vorn {
 
 struct FileShareServer::Running {
     Running(std::filesystem::path canonicalRoot, const std::string& address, std::uint16_t boundPort,
-            std::unique_ptr<ShareHttpServer> boundServer)
-        : routes(std::move(canonicalRoot), address, boundPort), port(boundPort), server(std::move(boundServer)) {}
+            const ShareServerLimits& limits, std::unique_ptr<ShareHttpServer> boundServer)
+        : routes(std::move(canonicalRoot), address, boundPort, limits), port(boundPort),
+          server(std::move(boundServer)) {}
 
     ShareRoutes routes;
     std::uint16_t port;
@@ -77,7 +78,7 @@ bool FileShareServer::start(const std::string& address) {
         Debug::log("File sharing server cannot listen on " + address);
         return false;
     }
-    auto running = std::make_unique<Running>(std::move(root), address, *bound, std::move(server));
+    auto running = std::make_unique<Running>(std::move(root), address, *bound, m_limits, std::move(server));
     running->routes.install(*running->server);
     running->thread = std::thread([state = running.get()] {
         state->server->listen_after_bind();
@@ -97,8 +98,8 @@ bool FileShareServer::start(const std::string& address) {
     }
     m_sweptAbandonedUploads = true;
     Queue::global()->async([folder = m_root] {
-        if (const auto removed = UploadReceiver::removeAbandonedFiles(folder, std::chrono::hours(1)); removed > 0) {
-            Debug::log("File sharing removed " + std::to_string(removed) + " abandoned upload files");
+        if (const auto removed = removeAbandonedWorkFiles(folder, std::chrono::hours(1)); removed > 0) {
+            Debug::log("File sharing removed " + std::to_string(removed) + " abandoned work files");
         }
     });
     return true;

@@ -27,6 +27,35 @@ std::optional<std::string> lastAddressOf(const std::vector<InterfaceAddress>& en
     return address;
 }
 
+// The kernel's folder of the interface `name`; none for a name that could lead elsewhere.
+std::optional<std::filesystem::path> deviceFolder(std::string_view name) {
+    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
+        return std::nullopt;
+    }
+    return std::filesystem::path("/sys/class/net") / std::string(name);
+}
+
+// Only interfaces on a bus have a device; the kernel lists tunnels, bridges and veth pairs
+// among its virtual ones. A bridge, bond or VLAN over a card ("lower_eth0") leads to that
+// card's network, so it counts as the card.
+bool isHardwareInterface(std::string_view name, int depth) {
+    const auto device = deviceFolder(name);
+    std::error_code error;
+    if (!device || std::filesystem::exists(*device / "device", error)) {
+        return device.has_value();
+    }
+    constexpr int MAX_DEPTH = 4;
+    constexpr std::string_view LOWER = "lower_";
+    for (std::filesystem::directory_iterator it(*device, error), end; depth < MAX_DEPTH && !error && it != end;
+         it.increment(error)) {
+        const auto entry = it->path().filename().string();
+        if (entry.starts_with(LOWER) && isHardwareInterface(std::string_view(entry).substr(LOWER.size()), depth + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<std::vector<InterfaceAddress>> readInterfaceAddresses() {
@@ -54,13 +83,14 @@ std::optional<std::vector<InterfaceAddress>> readInterfaceAddresses() {
 }
 
 bool isWirelessInterface(std::string_view name) {
-    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
-        return false;
-    }
+    const auto device = deviceFolder(name);
     std::error_code ignored;
-    const auto device = std::filesystem::path("/sys/class/net") / std::string(name);
-    return std::filesystem::exists(device / "wireless", ignored) ||
-           std::filesystem::exists(device / "phy80211", ignored);
+    return device && (std::filesystem::exists(*device / "wireless", ignored) ||
+                      std::filesystem::exists(*device / "phy80211", ignored));
+}
+
+bool isHardwareInterface(std::string_view name) {
+    return isHardwareInterface(name, 0);
 }
 
 bool isSharingInterface(const InterfaceAddress& entry) {
@@ -68,7 +98,8 @@ bool isSharingInterface(const InterfaceAddress& entry) {
 }
 
 std::optional<std::string> chooseWifiAddress(const std::vector<InterfaceAddress>& entries,
-                                             const std::function<bool(std::string_view)>& isWireless) {
+                                             const std::function<bool(std::string_view)>& isWireless,
+                                             const std::function<bool(std::string_view)>& isHardware) {
     const InterfaceAddress* firstOther = nullptr;
     for (const auto& entry : entries) {
         if (!isSharingInterface(entry)) {
@@ -77,7 +108,7 @@ std::optional<std::string> chooseWifiAddress(const std::vector<InterfaceAddress>
         if (isWireless(entry.name)) {
             return lastAddressOf(entries, entry.name);
         }
-        if (firstOther == nullptr) {
+        if (firstOther == nullptr && isHardware(entry.name)) {
             firstOther = &entry;
         }
     }

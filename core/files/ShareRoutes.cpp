@@ -8,6 +8,7 @@
 #include "core/files/UploadReceiver.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/FileContents.h"
+#include "core/foundation/FileHelpers.h"
 #include "core/foundation/FileName.h"
 #include "core/foundation/Resources.h"
 
@@ -19,6 +20,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <memory>
 
 namespace vorn {
@@ -88,6 +90,17 @@ std::string loggable(std::string_view path) {
     return text;
 }
 
+// The length a request says its body has; none when it says none or no number.
+std::optional<std::uint64_t> contentLength(const httplib::Request& request) {
+    const auto text = request.get_header_value("Content-Length");
+    std::uint64_t length = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return length;
+}
+
 // The `path` query value: the first one, "" when absent.
 std::string requestedPath(const httplib::Request& request) {
     return request.has_param("path") ? request.get_param_value("path") : std::string();
@@ -155,8 +168,10 @@ struct OpenFile {
 
 } // namespace
 
-ShareRoutes::ShareRoutes(std::filesystem::path canonicalRoot, const std::string& address, std::uint16_t port)
-    : m_root(std::move(canonicalRoot)), m_servedHost(port == 80 ? address : address + ":" + std::to_string(port)) {
+ShareRoutes::ShareRoutes(std::filesystem::path canonicalRoot, const std::string& address, std::uint16_t port,
+                         ShareServerLimits limits)
+    : m_root(std::move(canonicalRoot)), m_limits(std::move(limits)),
+      m_servedHost(port == 80 ? address : address + ":" + std::to_string(port)) {
     m_hosts.push_back(m_servedHost);
     if (port == 80) {
         m_hosts.push_back(address + ":80");
@@ -175,8 +190,12 @@ std::optional<ShareRoutes::Refusal> ShareRoutes::checkFraming(const httplib::Req
         return Refusal{404, "Not found."};
     }
     // The page always sends a length; a chunked body would be read by cpp-httplib's own
-    // line reader, which has no limit.
-    if (request.has_header("Transfer-Encoding")) {
+    // line reader, which has no limit; a POST without a length would have whatever the
+    // client sends next, up to the end of the connection, read as its body, and one whose
+    // length is no number would have its body read as the next request.
+    if (request.has_header("Transfer-Encoding") ||
+        (request.method == "POST" &&
+         (request.get_header_value_count("Content-Length") != 1 || !contentLength(request)))) {
         return Refusal{411, "The request must say its length."};
     }
     return std::nullopt;
@@ -208,16 +227,32 @@ tl::expected<SharePath, ShareRoutes::Refusal> ShareRoutes::uploadTarget(const ht
     if (!request.is_multipart_form_data()) {
         return tl::make_unexpected(Refusal{400, "The upload is not a multipart form."});
     }
+    // Refused before a byte is written: filling the disk up first would make the downloads
+    // and everything else writing there fail meanwhile.
+    const auto length = contentLength(request);
+    if (const auto room = roomIn(folder->absolute); room && length && *length > *room) {
+        return tl::make_unexpected(Refusal{507, "There is not enough free space on the disk."});
+    }
     return std::move(*folder);
+}
+
+std::optional<std::uint64_t> ShareRoutes::roomIn(const std::filesystem::path& folder) const {
+    const auto free = m_limits.freeBytes ? m_limits.freeBytes(folder) : freeDiskBytes(folder);
+    if (!free) {
+        return std::nullopt;
+    }
+    return *free > m_limits.reserveBytes ? *free - m_limits.reserveBytes : 0;
 }
 
 void ShareRoutes::install(ShareHttpServer& server) const {
     server.set_default_headers(securityHeaders());
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         // A body that follows is not read, so nothing else can follow it.
+        // (A POST without a length may have meant to send one.)
         const bool bodyFollows =
             request.has_header("Transfer-Encoding") ||
-            (request.has_header("Content-Length") && request.get_header_value("Content-Length") != "0");
+            (request.has_header("Content-Length") && request.get_header_value("Content-Length") != "0") ||
+            (request.method == "POST" && !request.has_header("Content-Length"));
         auto refusal = checkFraming(request);
         if (!refusal) {
             refusal = checkOrigin(request);
@@ -397,7 +432,10 @@ void ShareRoutes::upload(const httplib::Request& request, httplib::Response& res
         ShareHttpServer::closeConnectionAfterAnswer(response);
         return;
     }
-    UploadReceiver receiver(folder->absolute, stopping);
+    UploadReceiver receiver(folder->absolute, stopping, [this, place = folder->absolute] {
+        const auto room = roomIn(place);
+        return !room || *room > 0;
+    });
     const bool read = reader([&](const httplib::MultipartFormData& part) { return receiver.beginPart(part.filename); },
                              [&](const char* data, std::size_t size) { return receiver.receive(data, size); });
     if (read && receiver.finish()) {

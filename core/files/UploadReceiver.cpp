@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
-#include <regex>
 
 namespace vorn {
 namespace {
+
+// How many bytes are written between two looks at the room left on the disk.
+constexpr std::size_t CHECK_EVERY_BYTES = std::size_t{8} << 20;
 
 // Hidden (not listed by the sharing page) and unlikely to meet a name of the user's.
 std::string temporaryName() {
@@ -22,41 +24,11 @@ std::string temporaryName() {
     return text;
 }
 
-bool isTemporaryName(const std::string& name) {
-    static const std::regex pattern(R"(\.vorn-upload-[0-9a-f]{16}\.part)");
-    return std::regex_match(name, pattern);
-}
-
 } // namespace
 
-std::size_t UploadReceiver::removeAbandonedFiles(const std::filesystem::path& root, std::chrono::seconds age) {
-    namespace fs = std::filesystem;
-    std::size_t removed = 0;
-    std::error_code error;
-    const auto cutoff = fs::file_time_type::clock::now() - age;
-    fs::recursive_directory_iterator entries(root, fs::directory_options::skip_permission_denied, error);
-    for (const fs::recursive_directory_iterator end; !error && entries != end; entries.increment(error)) {
-        const auto& entry = *entries;
-        std::error_code ignored;
-        // Uploads never land in hidden folders (".git", ".cache"): no need to walk them.
-        if (entry.is_directory(ignored) && entry.path().filename().string().starts_with('.')) {
-            entries.disable_recursion_pending();
-            continue;
-        }
-        if (!entry.is_regular_file(ignored) || entry.is_symlink(ignored) ||
-            !isTemporaryName(entry.path().filename().string())) {
-            continue;
-        }
-        const auto written = entry.last_write_time(ignored);
-        if (!ignored && written < cutoff && fs::remove(entry.path(), ignored)) {
-            ++removed;
-        }
-    }
-    return removed;
-}
-
-UploadReceiver::UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping)
-    : m_folder(std::move(folder)), m_stopping(stopping) {}
+UploadReceiver::UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping,
+                               std::function<bool()> keepsReserve)
+    : m_folder(std::move(folder)), m_stopping(stopping), m_keepsReserve(std::move(keepsReserve)) {}
 
 UploadReceiver::~UploadReceiver() {
     abandon();
@@ -104,6 +76,13 @@ bool UploadReceiver::receive(const char* data, std::size_t size) {
     }
     if (m_fd < 0) {
         return true;
+    }
+    m_sinceCheck += size;
+    if (m_sinceCheck >= CHECK_EVERY_BYTES && m_keepsReserve) {
+        m_sinceCheck = 0;
+        if (!m_keepsReserve()) {
+            return fail(Failure::writeFailed, ENOSPC);
+        }
     }
     while (size > 0) {
         const auto written = ::write(m_fd, data, size);

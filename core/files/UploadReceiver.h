@@ -1,9 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,13 +27,12 @@ public:
         writeFailed,
     };
 
-    UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping);
+    /// `keepsReserve`, asked now and then while bytes are written, says whether the disk
+    /// still has the room it must keep; when it says no, the upload fails as on a full
+    /// disk. Unset: only the disk's own refusal stops it.
+    UploadReceiver(std::filesystem::path folder, const std::atomic<bool>& stopping,
+                   std::function<bool()> keepsReserve = {});
 
-    /// Removes the temporary files that uploads cut short by a crash or a kill left
-    /// anywhere below `root`, when untouched for `age` (a live upload writes its file all
-    /// the time). Folder links and hidden folders are not entered. Returns how many were removed. Any thread;
-    /// walks the whole tree, so not on the main queue.
-    static std::size_t removeAbandonedFiles(const std::filesystem::path& root, std::chrono::seconds age);
     /// Removes the temporary file of a part that did not complete.
     ~UploadReceiver();
     UploadReceiver(const UploadReceiver&) = delete;
@@ -60,6 +59,9 @@ private:
 
     std::filesystem::path m_folder;
     const std::atomic<bool>& m_stopping;
+    std::function<bool()> m_keepsReserve;
+    /// Bytes written since `m_keepsReserve` was last asked.
+    std::size_t m_sinceCheck = 0;
     int m_fd = -1;
     std::filesystem::path m_temporary;
     std::string m_name;

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,6 +204,14 @@ std::int64_t fileSizeInBytes(const std::filesystem::path& path) {
 bool isDirectory(const std::filesystem::path& path) {
     const auto attributes = fileAttributes(path);
     return attributes && attributes->kind == FileKind::directory;
+}
+
+std::optional<std::uint64_t> freeDiskBytes(const std::filesystem::path& path) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
 void removeQuietly(const std::filesystem::path& path) {

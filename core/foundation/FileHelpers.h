@@ -36,6 +36,9 @@ struct FileAttributes {
 [[nodiscard]] std::int64_t fileSizeInBytes(const std::filesystem::path& path);
 /// Whether the item at `path` is a folder (links followed); false when that cannot be read.
 [[nodiscard]] bool isDirectory(const std::filesystem::path& path);
+/// The bytes an ordinary user may still write on the disk that holds `path`; none when the
+/// disk cannot be asked.
+[[nodiscard]] std::optional<std::uint64_t> freeDiskBytes(const std::filesystem::path& path);
 
 /// Removes the item at `path` if there is one; a failure is ignored (a leftover that
 /// cannot go is no error for the caller).

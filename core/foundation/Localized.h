@@ -156,6 +156,9 @@
          "Text of the card asking the user to rate the app")                                                           \
     TEXT(noTitle, "No title", "Default title of a new bookmark for a page without a title")                            \
     TEXT(popupBlocked, "Popup blocked", "Banner shown when the browser blocked a popup window")                        \
+    TEXT(browserTabTitle, "Tab.Browser", "Title of the window's tab that holds the web browser")                       \
+    TEXT(filesTabTitle, "Tab.Files", "Title of the window's tab that holds the file manager")                          \
+    TEXT(settingsTabTitle, "Tab.Settings", "Title of the window's tab that holds the settings")                        \
     TEXT(nameCannotBeUsed, "This name cannot be used.", "Error dialog text: a typed file or folder name is refused")   \
     TEXT(downloadsTitle, "Downloads", "Title of the list of downloads")                                                \
     TEXT(noFiles, "No files", "Text shown when a folder holds no file or folder")

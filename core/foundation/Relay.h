@@ -3,13 +3,14 @@
 #include "core/foundation/Disposable.h"
 #include "core/foundation/Observable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace vorn {
 
@@ -66,10 +67,12 @@ private:
         std::recursive_mutex deliveryMutex; // held while observers run
         mutable std::mutex valueMutex;      // guards value, observers and nextId
         T value;
-        std::map<std::uint64_t, std::shared_ptr<Entry>> observers;
+        // In the order they subscribed (ids only grow): a flat list, since a relay has
+        // few observers and an engine holds very many relays.
+        std::vector<std::pair<std::uint64_t, std::shared_ptr<Entry>>> observers;
         std::uint64_t nextId = 0;
 
-        std::map<std::uint64_t, std::shared_ptr<Entry>> snapshot() {
+        std::vector<std::pair<std::uint64_t, std::shared_ptr<Entry>>> snapshot() {
             std::lock_guard lock(valueMutex);
             return observers;
         }
@@ -84,7 +87,7 @@ private:
         {
             std::lock_guard lock(state->valueMutex);
             id = state->nextId++;
-            state->observers.emplace(id, entry);
+            state->observers.emplace_back(id, entry);
             current = state->value;
         }
         entry->observer(current);
@@ -96,7 +99,13 @@ private:
                 // that the observer is not called after dispose returns.
                 std::lock_guard waitForDelivery(alive->deliveryMutex);
                 std::lock_guard lock(alive->valueMutex);
-                alive->observers.erase(id);
+                auto& observers = alive->observers;
+                const auto found =
+                    std::lower_bound(observers.begin(), observers.end(), id,
+                                     [](const auto& each, std::uint64_t key) { return each.first < key; });
+                if (found != observers.end() && found->first == id) {
+                    observers.erase(found);
+                }
             }
         });
     }

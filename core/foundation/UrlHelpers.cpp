@@ -233,4 +233,42 @@ bool isOpenableURL(std::string_view text) {
     return scheme == "http" || scheme == "https";
 }
 
+bool hasScheme(std::string_view text) {
+    const auto isAsciiLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isAsciiDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || !isAsciiLetter(text.front())) {
+        return false;
+    }
+    std::size_t colon = 1;
+    while (colon < text.size() && (isAsciiLetter(text[colon]) || isAsciiDigit(text[colon]) || text[colon] == '+' ||
+                                   text[colon] == '-' || text[colon] == '.')) {
+        ++colon;
+    }
+    if (colon == text.size() || text[colon] != ':') {
+        return false;
+    }
+    // "host:8080" and "host:8080/f.bin" name a port, not a scheme.
+    std::size_t end = colon + 1;
+    while (end < text.size() && isAsciiDigit(text[end])) {
+        ++end;
+    }
+    const bool port =
+        end > colon + 1 && (end == text.size() || text[end] == '/' || text[end] == '?' || text[end] == '#');
+    return !port;
+}
+
+std::optional<std::string> openableURLFromTypedText(std::string_view text) {
+    if (isOpenableURL(text)) {
+        return std::string(text);
+    }
+    if (hasScheme(text)) {
+        return std::nullopt;
+    }
+    std::string withScheme = "http://" + std::string(text);
+    if (isOpenableURL(withScheme)) {
+        return withScheme;
+    }
+    return std::nullopt;
+}
+
 } // namespace vorn

@@ -73,4 +73,14 @@ namespace vorn {
 /// http or https. Text without a scheme fails (callers then try "http://" in front).
 [[nodiscard]] bool isOpenableURL(std::string_view text);
 
+/// Whether typed text begins with a scheme ("ftp:", "mailto:", "javascript:"): letters,
+/// digits, "+", "-" and "." from a letter up to a ":" that does not start a port ("host:8080"
+/// and "host:8080/path" have none).
+[[nodiscard]] bool hasScheme(std::string_view text);
+
+/// The URL that typed text names for a download: the text when it is openable; text
+/// without a scheme with "http://" in front when that is openable; none otherwise (text
+/// with another scheme is never given a second one).
+[[nodiscard]] std::optional<std::string> openableURLFromTypedText(std::string_view text);
+
 } // namespace vorn

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace vorn {
 namespace {
@@ -39,6 +40,20 @@ bool isUploadPart(std::string_view name) {
 
 bool isWorkFileName(std::string_view name) {
     return name.starts_with('.') && (isPartialSibling(name) || isUploadPart(name));
+}
+
+std::optional<long> workFileWriter(std::string_view name) {
+    if (!name.starts_with('.') || !isPartialSibling(name)) {
+        return std::nullopt;
+    }
+    const auto numbers = name.substr(name.rfind(".partial-") + std::string_view(".partial-").size());
+    long pid = 0;
+    const auto end = numbers.data() + numbers.find('-');
+    const auto [at, error] = std::from_chars(numbers.data(), end, pid);
+    if (error != std::errc() || at != end) {
+        return std::nullopt;
+    }
+    return pid;
 }
 
 } // namespace vorn

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -248,10 +249,12 @@ std::optional<URLError> SessionTask::configureTransfer() {
     curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
     // The request's timeout bounds connecting; after that it is an idle limit (onProgress).
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, timeout);
-    // libcurl's own low-speed abort backs ours up, and makes it look at the transfer every
-    // second while no byte arrives, so that onProgress runs during a stall.
+    // With a low-speed limit set, libcurl looks at the transfer once a second by itself, so
+    // onProgress runs during a stall although no socket of it becomes ready. The idle limit
+    // is onProgress's alone: libcurl's own would end a steady trickle under one byte a
+    // second, so its time is one it never reaches.
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, std::max<long>(1, (timeout + 999) / 1000));
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(INT_MAX / 1000));
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &SessionTask::onHeader);
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &SessionTask::onBody);
@@ -266,6 +269,7 @@ std::optional<URLError> SessionTask::configureTransfer() {
     m_finalHeaders = false;
     m_lastBlockRedirected = false;
     m_trustworthy = false;
+    m_bodyLimit.reset();
     m_decision = Decision::none;
     m_paused = false;
     m_doneWhilePending.reset();
@@ -331,6 +335,13 @@ void SessionTask::onDone(CURLcode result) {
             m_doneWhilePending = result;
             return;
         }
+    }
+    if (m_kind == Kind::download && m_finalHeaders && m_bodyLimit && m_written == *m_bodyLimit) {
+        // The asked bytes are all in: whatever the server sent or failed to send after
+        // them (it was stopped at the limit) does not matter.
+        releaseTransfer();
+        completeDownload();
+        return;
     }
     if (m_abortReason) {
         releaseTransfer();
@@ -467,8 +478,11 @@ bool SessionTask::acceptFinalHeaders() {
         response.url = effective;
     }
     const auto asked = m_request.header("Range").has_value();
+    // A coded body (a server that compresses its 206 answers) holds other bytes than the
+    // range: appended to a piece they would spoil the file.
     const bool answersRange =
-        !asked || (response.statusCode == 206 && m_requestedStart && response.contentRangeStart() == m_requestedStart);
+        !asked || (response.statusCode == 206 && m_requestedStart && response.contentRangeStart() == m_requestedStart &&
+                   !response.hasContentCoding());
     m_trustworthy = asked ? (response.statusCode == 206 && answersRange) : response.statusCode == 200;
     setSnapshot([this, &response, answersRange] {
         m_response = response;
@@ -490,6 +504,9 @@ bool SessionTask::acceptFinalHeaders() {
     }
 
     m_expected = response.expectedContentLength();
+    if (asked && answersRange && response.statusCode == 206) {
+        m_bodyLimit = m_request.rangeBytes;
+    }
     m_file =
         m_core->temporaryDirectory / ("transfer-" + std::to_string(m_identifier) + "-" + m_core->fileToken + ".tmp");
     std::error_code ignored;
@@ -610,17 +627,28 @@ std::size_t SessionTask::handleBody(const char* data, std::size_t length) {
         });
         return length;
     }
-    if (m_fd < 0 || !writeAll(m_fd, data, length)) {
+    std::size_t kept = length;
+    const bool pastLimit = m_bodyLimit && m_written + static_cast<std::int64_t>(length) > *m_bodyLimit;
+    if (pastLimit) {
+        kept = static_cast<std::size_t>(*m_bodyLimit - m_written);
+    }
+    if (m_fd < 0 || !writeAll(m_fd, data, kept)) {
+        // A full disk takes part of a block before it refuses: the file goes back to the
+        // bytes counted, so that what arrived before stays usable as resume data.
+        if (m_fd >= 0 && ::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0) {
+            deleteFile();
+        }
         m_abortReason = URLError::Code::cannotWriteToFile;
         return 0;
     }
-    m_written += static_cast<std::int64_t>(length);
+    m_written += static_cast<std::int64_t>(kept);
     const auto now = Clock::now();
     m_lastActivity = now;
     if (now - m_lastReport >= PROGRESS_INTERVAL) {
         deliverProgress(now);
     }
-    return length;
+    // Fewer bytes than given make libcurl end the transfer; onDone completes it.
+    return pastLimit ? 0 : length;
 }
 
 int SessionTask::handleProgress(curl_off_t downloaded, curl_off_t uploaded) {

@@ -119,7 +119,8 @@ private:
     HeaderList m_blockHeaders;
     bool m_finalHeaders = false;
     bool m_lastBlockRedirected = false;
-    bool m_trustworthy = false; // the body bytes are those the request asked for
+    bool m_trustworthy = false;              // the body bytes are those the request asked for
+    std::optional<std::int64_t> m_bodyLimit; // a 206 for the asked range ends after these
 
     Decision m_decision = Decision::none;
     bool m_paused = false;

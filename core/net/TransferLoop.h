@@ -10,11 +10,13 @@
 
 namespace vorn::net {
 
-/// One network thread of a session (see TransferLoopSet): one libcurl multi handle, driven by
-/// `curl_multi_poll`, which sleeps until a socket is ready, a timer is due, or another
-/// thread hands work over with `post` (that wakes the poll). `post` and `stop` may be
-/// called from any thread; every other member only on the loop's own thread (from work
-/// it runs).
+/// One network thread of a session (see TransferLoopSet): one libcurl multi handle, driven
+/// by socket events: libcurl names the sockets to watch and its next time-out, the thread
+/// sleeps in epoll until a socket is ready, a time-out or one of its timers is due, or
+/// another thread hands work over with `post` (an eventfd wakes it), and each wake-up
+/// lets libcurl act on the ready sockets only, so its cost follows what happened, not
+/// the number of transfers. `post` and `stop` may be called from any thread; every other
+/// member only on the loop's own thread (from work it runs).
 class TransferLoop {
 public:
     TransferLoop(std::string name, long maxConnectionsPerHost);

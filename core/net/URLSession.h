@@ -31,6 +31,10 @@ struct URLRequest {
     /// file does, so that a process started after a crash can tell whose bytes it holds.
     /// One line, no CR or LF; empty: no note.
     std::string transferNote;
+    /// Download transfers: how many bytes the asked range holds, when known. A 206 that
+    /// answers the range and runs past it (a server that sends to the end of the file)
+    /// ends, complete, once these bytes are in; the rest is never read.
+    std::optional<std::int64_t> rangeBytes;
 
     void setHeader(std::string name, std::string value);
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const; // case-insensitive
@@ -59,6 +63,9 @@ struct HTTPURLResponse {
     [[nodiscard]] std::optional<ContentRange> contentRange() const;
     /// The first byte of a "Content-Range: bytes a-b/c" answer; none otherwise.
     [[nodiscard]] std::optional<std::int64_t> contentRangeStart() const;
+    /// True when "Content-Encoding" names a coding other than "identity": the body is
+    /// not the resource's own bytes.
+    [[nodiscard]] bool hasContentCoding() const;
 };
 
 /// Data that lets the bytes of a stopped download transfer be recovered: read it with

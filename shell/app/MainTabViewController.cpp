@@ -1,5 +1,6 @@
 #include "shell/app/MainTabViewController.h"
 
+#include "core/foundation/Localized.h"
 #include "shell/app/Icons.h"
 #include "shell/app/Theme.h"
 
@@ -22,16 +23,16 @@ QPointer<MainTabViewController>& mainSlot() {
 }
 
 struct TabDescription {
-    const char* title;
+    const std::string& (*title)();
     const char* icon;
     const char* name;
 };
 
-constexpr TabDescription TABS[] = {
-    {"Browser", "globe", "browser"},
-    {"Downloads", "arrow.down.circle", "downloads"},
-    {"Files", "folder", "files"},
-    {"Settings", "gearshape", "settings"},
+const TabDescription TABS[] = {
+    {&Localized::browserTabTitle, "globe", "browser"},
+    {&Localized::downloadsTitle, "arrow.down.circle", "downloads"},
+    {&Localized::filesTabTitle, "folder", "files"},
+    {&Localized::settingsTabTitle, "gearshape", "settings"},
 };
 
 /// Stands in a tab until its screen is built.
@@ -42,7 +43,7 @@ QWidget* makePlaceholder(const TabDescription& tab) {
     auto* icon = new QLabel;
     icon->setPixmap(Icons::named(tab.icon).pixmap(64, 64, QIcon::Disabled));
     icon->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(QString::fromUtf8(tab.title));
+    auto* title = new QLabel(QString::fromStdString(tab.title()));
     title->setAlignment(Qt::AlignCenter);
     title->setEnabled(false);
     layout->addStretch();
@@ -73,7 +74,7 @@ MainTabViewController::MainTabViewController(QWidget* parent)
     m_tabs->setIconSize(QSize(20, 20));
     for (const auto& tab : TABS) {
         m_tabs->addTab(makePlaceholder(tab), Icons::selectable(tab.icon, Theme::systemOrange()),
-                       QString::fromUtf8(tab.title));
+                       QString::fromStdString(tab.title()));
     }
     setCentralWidget(m_tabs);
 

@@ -2,6 +2,7 @@
 
 #include "core/foundation/Debug.h"
 #include "core/foundation/Paths.h"
+#include "shell/browser/SiteDataRemoval.h"
 #include "shell/browser/WebView.h"
 
 #include <QWebEngineDownloadRequest>
@@ -19,7 +20,10 @@ QString text(const std::filesystem::path& path) {
 
 BrowserProfile::BrowserProfile(const std::filesystem::path& storage, const std::filesystem::path& cache,
                                QObject* parent)
-    : QObject(parent), m_profile(new QWebEngineProfile(QStringLiteral("vorn"), this)) {
+    : QObject(parent), m_storage(storage) {
+    // Site data that a clearing marked goes before the engine opens the folder.
+    removeMarkedSiteData(storage);
+    m_profile = new QWebEngineProfile(QStringLiteral("vorn"), this);
     m_profile->setPersistentStoragePath(text(storage));
     m_profile->setCachePath(text(cache));
     m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
@@ -45,6 +49,12 @@ void BrowserProfile::clearAllCookies() {
 
 void BrowserProfile::clearAllVisitedLinks() {
     m_profile->clearAllVisitedLinks();
+}
+
+void BrowserProfile::clearSiteDataAtNextStart() {
+    if (!markSiteDataForRemoval(m_storage)) {
+        Debug::log("Could not mark the stored site data for removal");
+    }
 }
 
 void BrowserProfile::registerTab(QWebEnginePage* page, WebView* tab) {

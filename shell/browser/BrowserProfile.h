@@ -36,6 +36,9 @@ public:
     void clearHttpCache();
     void clearAllCookies();
     void clearAllVisitedLinks();
+    /// What pages stored for themselves (local storage, IndexedDB) cannot be removed while
+    /// the engine runs: it goes when the profile is next made.
+    void clearSiteDataAtNextStart();
 
     /// A tab announces its page so that the downloads of that page reach it; called by
     /// `WebView` itself.
@@ -45,6 +48,7 @@ public:
 private:
     void routeDownload(QWebEngineDownloadRequest* download);
 
+    std::filesystem::path m_storage;
     QWebEngineProfile* m_profile = nullptr;
     std::map<QWebEnginePage*, QPointer<WebView>> m_tabs;
 };

@@ -1,6 +1,7 @@
 #include "shell/browser/BrowserViewController.h"
 
 #include "core/browser/PlayingMedia.h"
+#include "core/browser/ShareActivities.h"
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/Localized.h"
 #include "core/foundation/Settings.h"
@@ -42,15 +43,6 @@ QString qt(std::string_view text) {
 
 QUrl toQUrl(const std::string& url) {
     return QUrl(QString::fromStdString(url));
-}
-
-// The page's own title; the engine reports the URL when the page has none.
-std::string pageTitle(const WebView& tab) {
-    const QString title = tab.title();
-    if (title == tab.url().toString() || title == tab.url().toString(QUrl::FullyEncoded)) {
-        return {};
-    }
-    return title.toStdString();
 }
 
 } // namespace
@@ -518,7 +510,7 @@ void BrowserViewController::showShareSheet() {
     const auto url = tab->lastVisitedUrl().value();
     const auto homepage = m_services.tab.settings->value(SettingsKey::homepageURL);
     const bool homepageSet = homepage && std::holds_alternative<std::string>(*homepage);
-    const auto sheet = ShareSheet::make(url ? std::optional<std::string>(url->text) : std::nullopt, pageTitle(*tab),
+    const auto sheet = ShareSheet::make(url ? std::optional<std::string>(url->text) : std::nullopt, tab->pageTitle(),
                                         homepageSet, tab->isDesktopMode());
     if (!sheet) {
         return;
@@ -531,7 +523,7 @@ void BrowserViewController::showShareSheet() {
     menu->addSeparator();
     QPointer<WebView> guard(tab);
     for (const ShareActivity& activity : sheet->activities) {
-        auto* action = menu->addAction(qt(activity.title));
+        auto* action = menu->addAction(Icons::named(ShareActivities::describe(activity.kind).icon), qt(activity.title));
         connect(action, &QAction::triggered, this, [this, activity, sheet = *sheet, guard] {
             if (m_services.hooks.performShareActivity) {
                 m_services.hooks.performShareActivity(activity, sheet, guard.data());
@@ -600,7 +592,7 @@ void BrowserViewController::probeMedia(WebView& tab, const std::string& url) {
     if (const auto userAgent = tab.currentUserAgent()) {
         request.setHeader("User-Agent", *userAgent);
     }
-    const std::string title = pageTitle(tab);
+    const std::string title = tab.pageTitle();
     auto task = manager->defaultSession()->dataTask(std::move(request));
     QPointer<WebView> asked(&tab);
     manager->registerDataTaskCallbacks(

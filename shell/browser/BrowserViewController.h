@@ -94,6 +94,9 @@ public:
     /// The selected tab's id, after each selection.
     [[nodiscard]] const Relay<std::string>& selectedView() const { return m_tabSet.selectedId(); }
     [[nodiscard]] const TabSet& tabSet() const { return m_tabSet; }
+    /// The tab set to reorder (the tab grid's drop); opening, selecting and closing go
+    /// through the operations above, which keep the pages in step.
+    [[nodiscard]] TabSet& tabSet() { return m_tabSet; }
     /// Blocks until the tab records handed over so far are written (the quit's last step).
     void waitUntilTabRecordsWritten() const { m_tabSet.waitUntilWritten(); }
 

@@ -54,6 +54,8 @@ namespace {
 const QString MEDIA_SOURCE_SCRIPT_NAME = QStringLiteral("vorn-media-source");
 const QString USER_AGENT_SCRIPT_NAME = QStringLiteral("vorn-user-agent");
 const QString HIDING_SCRIPT_NAME = QStringLiteral("vorn-hidden-elements");
+/// How long after a page finished loading its snapshot is taken.
+constexpr int SNAPSHOT_DELAY_MS = 400;
 
 QString qText(const std::string& text) {
     return QString::fromStdString(text);
@@ -296,6 +298,14 @@ QString WebView::title() const {
     return m_page->title();
 }
 
+std::string WebView::pageTitle() const {
+    const QString text = title();
+    if (text == url().toString() || text == url().toString(QUrl::FullyEncoded)) {
+        return {};
+    }
+    return text.toStdString();
+}
+
 const Relay<std::optional<PageUrl>>& WebView::lastVisitedUrl() const {
     return m_life->lastVisitedUrl();
 }
@@ -334,7 +344,13 @@ void WebView::handleLoadFinished(bool ok) {
     if (!ok) {
         return;
     }
-    QTimer::singleShot(0, this, &WebView::updateImages);
+    // The engine shows the finished page a few frames later; a grab at once often gets an
+    // empty frame. The snapshot waits for them, and is skipped when the tab has moved on.
+    QTimer::singleShot(SNAPSHOT_DELAY_MS, this, [this, finished = m_page->url()] {
+        if (m_page->url() == finished) {
+            updateImages();
+        }
+    });
     auto* history = m_page->history();
     std::optional<HistoryItem> current;
     if (const auto item = history->currentItem(); item.isValid()) {

@@ -101,6 +101,8 @@ public:
     /// The page's URL and title as the engine reports them.
     [[nodiscard]] QUrl url() const;
     [[nodiscard]] QString title() const;
+    /// The page's own title; empty when it has none (the engine then reports the URL).
+    [[nodiscard]] std::string pageTitle() const;
     /// The engine's view (for the browser screen's own page scripts and focus).
     [[nodiscard]] QWebEngineView* webView() const { return m_view; }
 

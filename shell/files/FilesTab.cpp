@@ -1,6 +1,9 @@
 #include "shell/files/FilesTab.h"
 
+#include "core/files/AbandonedWorkFiles.h"
+#include "core/foundation/Debug.h"
 #include "core/foundation/Paths.h"
+#include "core/foundation/Queue.h"
 #include "core/foundation/Settings.h"
 #include "core/services/Analytics.h"
 #include "shell/app/MainTabViewController.h"
@@ -19,6 +22,13 @@ NavigationController* installFilesTab(MainTabViewController& window, DocumentsHo
     context->hooks = std::move(hooks);
     std::error_code ignored;
     std::filesystem::create_directories(context->documents, ignored);
+    // Work files that a crash or a kill left behind are hidden from every listing, so only
+    // this finds them; once a start, away from the main queue.
+    Queue::global()->async([documents = context->documents] {
+        if (const auto removed = removeAbandonedWorkFiles(documents, std::chrono::hours(1)); removed > 0) {
+            Debug::log("Files removed " + std::to_string(removed) + " abandoned work files");
+        }
+    });
     auto* root = new DocumentsViewController(std::move(context), {}, {}, {}, nullptr);
     auto* navigation = new NavigationController(root);
     window.setScreen(MainTabViewController::filesTab, navigation);

@@ -29,8 +29,9 @@ std::optional<AudioOutputDevice> currentDefault() {
 
 } // namespace
 
-AudioRouteMonitor::AudioRouteMonitor(RouteChangeCenter& center, QObject* parent)
-    : QObject(parent), m_center(center), m_outputs(currentOutputs()), m_default(currentDefault()) {
+AudioRouteMonitor::AudioRouteMonitor(RouteChangeCenter& center, std::unique_ptr<SinkPortSource> ports, QObject* parent)
+    : QObject(parent), m_center(center), m_outputs(currentOutputs()), m_default(currentDefault()),
+      m_ports(center, std::move(ports)) {
     connect(&m_devices, &QMediaDevices::audioOutputsChanged, this, &AudioRouteMonitor::outputsChanged);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/player/RouteChange.h"
+#include "core/player/SinkPortRouteWatcher.h"
 
 #include <QMediaDevices>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,13 +17,14 @@ class RouteChangeCenter;
 namespace vorn::shell {
 
 /// Watches the desktop's sound outputs and posts their changes as route changes: the
-/// default output unplugged (headphones, a USB or Bluetooth device) pauses playback. GUI
-/// thread.
+/// default output unplugged (a USB or Bluetooth device gone from the list of outputs, or
+/// headphones pulled from the jack of the card that plays on, which `ports` tell) pauses
+/// playback. GUI thread.
 class AudioRouteMonitor final : public QObject {
     Q_OBJECT
 
 public:
-    explicit AudioRouteMonitor(RouteChangeCenter& center, QObject* parent = nullptr);
+    AudioRouteMonitor(RouteChangeCenter& center, std::unique_ptr<SinkPortSource> ports, QObject* parent = nullptr);
 
 private:
     void outputsChanged();
@@ -30,6 +33,7 @@ private:
     QMediaDevices m_devices;
     std::vector<AudioOutputDevice> m_outputs;
     std::optional<AudioOutputDevice> m_default;
+    SinkPortRouteWatcher m_ports;
 };
 
 } // namespace vorn::shell

@@ -2,6 +2,7 @@
 
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
+#include "core/player/PulseSinkPortSource.h"
 #include "shell/player/AudioRouteMonitor.h"
 #include "shell/player/MprisService.h"
 #include "shell/player/MusicPlayerViewController.h"
@@ -57,7 +58,7 @@ void MusicPlayerSetup::openFile(const std::filesystem::path& file) {
     // at the launch: asking the sound server for its devices can hold the GUI thread for a
     // while when no sound server runs.
     if (!m_routeMonitor) {
-        m_routeMonitor = std::make_unique<AudioRouteMonitor>(m_routeChanges);
+        m_routeMonitor = std::make_unique<AudioRouteMonitor>(m_routeChanges, std::make_unique<PulseSinkPortSource>());
     }
     if (m_viewController) {
         m_viewController->openFile(file);

@@ -21,8 +21,8 @@ struct ToolRun {
     nlohmann::json answer;
 };
 
-ToolRun runTool(const std::string& arguments) {
-    const std::string command = std::string(VORN_ARCHIVE_TOOL) + " " + arguments + " 2>/dev/null";
+// Runs a shell command line that ends by running the tool.
+ToolRun runCommand(const std::string& command) {
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -34,6 +34,10 @@ ToolRun runTool(const std::string& arguments) {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.answer = nlohmann::json::parse(output, nullptr, false);
     return run;
+}
+
+ToolRun runTool(const std::string& arguments) {
+    return runCommand(std::string(VORN_ARCHIVE_TOOL) + " " + arguments + " 2>/dev/null");
 }
 
 std::string quoted(const std::filesystem::path& path) {
@@ -72,6 +76,40 @@ TEST(ArchiveTool, HostileArchivesArePartialAndNothingLandsOutsideTheTarget) {
     }
     EXPECT_TRUE(test::treeOf(outside).empty());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "escaped"));
+}
+
+// A disk that runs out of room for new items part way: whether a folder or a file is the
+// first item refused, the extraction stops and says the disk is full, keeping what it wrote.
+// The small disk is a tmpfs in a mount namespace of the tool's own (as root, or as a user
+// where user namespaces are allowed), so nothing outside the test sees it.
+TEST(ArchiveTool, ADiskFullOfItemsStopsTheExtractionAsOutOfSpace) {
+    test::TemporaryDirectory dir;
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i < 30; ++i) {
+        entries.push_back({.name = "folder" + std::to_string(i) + "/file", .data = "x"});
+    }
+    test::writeZip(dir.path() / "many.zip", entries);
+    test::writeTar(dir.path() / "many.tar", entries);
+    const auto disk = dir.path() / "disk";
+    std::filesystem::create_directory(disk);
+    if (test::shell("unshare -rm true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no mount namespace can be made here";
+    }
+    // The disk's root, the archive and the target take three of its items; the rest run
+    // out once on a folder and once on a file.
+    for (const auto* archive : {"many.zip", "many.tar"}) {
+        for (const int items : {12, 13}) {
+            const auto script = "mount -t tmpfs -o size=100m,nr_inodes=" + std::to_string(items) + " tmpfs " +
+                                quoted(disk) + " && cp " + quoted(dir.path() / archive) + " " + quoted(disk) + " && " +
+                                VORN_ARCHIVE_TOOL + " extract " + quoted(disk / archive);
+            const auto run = runCommand("unshare -rm --propagation private sh -c \"" + script + "\" 2>/dev/null");
+            const auto& answer = run.answer;
+            const auto output = answer.dump();
+            EXPECT_EQ(answer["status"], "partial") << archive << " with " << items << " items: " << output;
+            EXPECT_EQ(answer["reason"], "space") << archive << " with " << items << " items: " << output;
+            EXPECT_EQ(answer["skipped"], 0) << archive << " with " << items << " items: " << output;
+        }
+    }
 }
 
 TEST(ArchiveTool, ZipsOpenElsewhereAndAPasswordZipFailsWithoutAFolder) {

@@ -10,41 +10,25 @@
 #include "core/foundation/Uuid.h"
 #include "core/store/Database.h"
 #include "shell/app/MainTabViewController.h"
-#include "shell/app/QtAlertPresenter.h"
-#include "shell/app/QtMainQueue.h"
-#include "shell/app/Theme.h"
 #include "shell/browser/AddressBar.h"
 #include "shell/browser/BrowserProfile.h"
 #include "shell/browser/BrowserViewController.h"
+#include "tests/screenshots/ScreenshotSupport.h"
 #include "tests/support/ScriptedServer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
 #include <QTest>
-#include <QThread>
 
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
 using namespace vorn;
 
-bool waitFor(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > seconds * 1000) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
-}
+using screenshot::waitFor;
 
 template <typename Entry> Entry pageEntry(const std::string& url, const std::string& title, int hoursAgo) {
     Entry entry;
@@ -62,16 +46,9 @@ int main(int argc, char* argv[]) {
         std::cerr << "usage: BrowserScreenScreenshot <output.png> [<page.png>]\n";
         return 2;
     }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\" --disable-audio-output");
-    if (geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    screenshot::prepareWebEngineProcess();
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Vorn"));
-    Queue::installMain(std::make_shared<shell::QtMainQueue>());
-    shell::Theme::apply(application);
-    AlertPresenter::install(std::make_shared<shell::QtAlertPresenter>());
+    screenshot::setUpApplication(application);
 
     test::ScriptedServer server;
     server.route("/", [](const httplib::Request&, httplib::Response& response) {

@@ -14,11 +14,10 @@
 #include "shell/app/Theme.h"
 #include "shell/downloads/DownloadsTab.h"
 #include "tests/support/NginxServer.h"
+#include "tests/screenshots/ScreenshotSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPixmap>
-#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
@@ -44,18 +43,7 @@ private:
 };
 
 // Runs the event loop until `done()` or `seconds` pass; true when `done()` held.
-bool waitFor(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > seconds * 1000) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
-}
+using screenshot::waitFor;
 
 std::shared_ptr<DownloadTask> add(const std::string& url) {
     auto manager = DownloadManager::shared();

@@ -19,14 +19,13 @@
 #include "shell/files/FileThumbnails.h"
 #include "shell/files/FilesTab.h"
 #include "shell/files/FolderChooser.h"
+#include "tests/screenshots/ScreenshotSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTableView>
-#include <QThread>
 
 #include <chrono>
 #include <cstdlib>
@@ -39,18 +38,7 @@ namespace {
 using namespace vorn;
 namespace fs = std::filesystem;
 
-bool waitFor(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > seconds * 1000) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
-}
+using screenshot::waitFor;
 
 void write(const fs::path& path, std::size_t bytes, char fill = 'x') {
     std::ofstream(path, std::ios::binary) << std::string(bytes, fill);

@@ -101,6 +101,9 @@ void ScriptedServer::listenOn(int port) {
     auto dispatch = [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); };
     m_server->Get(".*", dispatch);
     m_server->set_keep_alive_max_count(1000);
+    // Head and body go out in separate writes: without this, each small answer waits for
+    // the client's delayed acknowledgement.
+    m_server->set_tcp_nodelay(true);
     // Stopping waits for idle keep-alive connections; keep that wait short.
     m_server->set_keep_alive_timeout(1);
     if (port == 0) {

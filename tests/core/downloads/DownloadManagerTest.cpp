@@ -47,6 +47,12 @@ TEST_F(DownloadManagerTest, TypedTextEndsInADownloadOrAnAlert) {
     };
     const std::vector<Row> rows = {
         {"127.0.0.1:9/files/a.zip", "http://127.0.0.1:9/files/a.zip", ""},
+        {"localhost:9/files/b.zip", "http://localhost:9/files/b.zip", ""},
+        // Another scheme is refused, never given "http://" in front of it.
+        {"ftp://127.0.0.1:9/f.bin", std::nullopt, "Error"},
+        {"file:///tmp/f.bin", std::nullopt, "Error"},
+        {"mailto:someone@127.0.0.1", std::nullopt, "Error"},
+        {"javascript:alert(1)", std::nullopt, "Error"},
         {"http://127.0.0.1:9", std::nullopt, "Error"},
         {"http://127.0.0.1:9/", std::nullopt, "Error"},
         {"http://127.0.0.1:9///", std::nullopt, "Error"},
@@ -261,6 +267,37 @@ TEST_F(DownloadManagerTest, FinishedTransfersWithoutAGoodAnswerFailTheirPart) {
         EXPECT_EQ(task->downloadRequests[0]->status.value(), DownloadRequestStatus::paused);
     }
     EXPECT_EQ(engine.analytics->events("Download Failed").size(), 2U);
+}
+
+TEST_F(DownloadManagerTest, CallbacksFindTheirPartAfterRemovalsAndAReusedId) {
+    const auto first = startedWithParts("first.bin", 6000);
+    const auto other = startedWithParts("other.bin", 6000);
+    const auto transferOf = [](const DownloadTask& task, std::size_t part) -> test::FakeSession::Task& {
+        return dynamic_cast<test::FakeSession::Task&>(*task.downloadRequests[part]->request);
+    };
+    // Kept alive here: the removed download lets go of it.
+    const auto firstTransfer = std::dynamic_pointer_cast<test::FakeSession::Task>(first->downloadRequests[1]->request);
+    ASSERT_TRUE(firstTransfer);
+    manager.didWriteData(*engine.fakes.foreground, *firstTransfer, 10, 10, std::nullopt);
+    EXPECT_EQ(first->downloadRequests[1]->bytesWritten.value(), 10);
+
+    // The download goes and a new one takes its id: a late callback of the old transfer
+    // reaches nobody, the new download's own transfers reach its parts.
+    const std::int64_t id = first->id;
+    manager.removeDownload(other->id);
+    manager.removeDownload(id);
+    const auto reused = startedWithParts("reused.bin", 6000);
+    ASSERT_EQ(reused->id, id);
+    manager.didWriteData(*engine.fakes.foreground, *firstTransfer, 20, 30, std::nullopt);
+    for (const auto& part : reused->downloadRequests) {
+        EXPECT_EQ(part->bytesWritten.value(), 0);
+    }
+    manager.didWriteData(*engine.fakes.foreground, transferOf(*reused, 2), 40, 40, std::nullopt);
+    EXPECT_EQ(reused->downloadRequests[2]->bytesWritten.value(), 40);
+    // A part in the background session is told apart from one with the same transfer
+    // number in the foreground session.
+    manager.didWriteData(*manager.backgroundDownloadSession(), transferOf(*reused, 2), 50, 90, std::nullopt);
+    EXPECT_EQ(reused->downloadRequests[2]->bytesWritten.value(), 40);
 }
 
 TEST_F(DownloadManagerTest, BackgroundEventsHandlerIsCalledOnceOnTheMainQueue) {

@@ -498,5 +498,45 @@ TEST_F(DownloadRecordsTest, ClearingAllCompletedDeletesTheirRecordsInOneTransact
     listening.dispose();
 }
 
+TEST_F(DownloadRecordsTest, RemovedDownloadsLeaveNoPiecesNorWorkFileAndTheirIdsWaitUntilTheFilesAreGone) {
+    const auto piece = [](std::int64_t id, int part, int k) {
+        return Paths::caches() / (std::to_string(id) + "." + std::to_string(part) + "." + std::to_string(k));
+    };
+    for (const std::int64_t id : {1, 2, 3}) {
+        const std::string name = "r" + std::to_string(id) + ".bin";
+        auto record = threeParts(id, name, {400, 400, 400});
+        record.setStatus(DownloadStatus::paused);
+        records.save(record);
+        for (int part = 0; part < 3; ++part) {
+            test::writeFile(piece(id, part, 0), std::string(400, 'x'));
+        }
+        test::writeFile(Paths::documents() / name, "kept");
+    }
+    restoreAndAttach();
+    // Stored after the record was last written: past the counter.
+    test::writeFile(piece(3, 2, 1), "late");
+    const auto workFile = mergeWorkFile(Paths::documents() / "r3.bin", 3);
+    test::writeFile(workFile, "merged so far");
+
+    manager.removeDownloads({2, 3});
+    EXPECT_EQ(manager.downloadTasks.size(), 1U);
+    // Until the files are gone, a new download would share piece names with a removed one.
+    EXPECT_EQ(manager.nextDownloadId(), 4);
+    ASSERT_TRUE(test::runUntil([&] { return manager.nextDownloadId() == 2; }));
+    writesLand();
+
+    for (int part = 0; part < 3; ++part) {
+        EXPECT_TRUE(fs::exists(piece(1, part, 0)));
+        EXPECT_FALSE(fs::exists(piece(2, part, 0)));
+        EXPECT_FALSE(fs::exists(piece(3, part, 0)));
+    }
+    EXPECT_FALSE(fs::exists(piece(3, 2, 1)));
+    EXPECT_FALSE(fs::exists(workFile));
+    for (const char* name : {"r1.bin", "r2.bin", "r3.bin"}) {
+        EXPECT_EQ(test::readFile(Paths::documents() / name), "kept");
+    }
+    EXPECT_EQ(count("DownloadEntry"), 1);
+}
+
 } // namespace
 } // namespace vorn

@@ -198,6 +198,31 @@ TEST_F(DownloadTaskTest, ASinglePartGivenTheWholeFileAgainKeepsOnlyTheNewBody) {
     EXPECT_EQ(test::readFile(task->fileURL()), body);
 }
 
+TEST_F(DownloadTaskTest, AWholeFileAnswerCutOffOnItsWayLeavesThePiecesItWouldHaveReplaced) {
+    Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{1});
+    serve(paced(body, 100'000));
+    auto task = start();
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 20'000));
+    const std::int64_t held = task->downloadRequests[0]->bytesOnDisk.value();
+    ASSERT_GT(held, 0);
+
+    serve(server.serveBytes(body, fileOptions().ignoringRanges().droppingAfter(10'000)));
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
+    std::int64_t onDisk = 0;
+    for (const auto& piece : piecesOf(task->id)) {
+        onDisk += static_cast<std::int64_t>(fs::file_size(piece));
+    }
+    EXPECT_EQ(onDisk, held) << "the pieces outlive the answer that was to replace them";
+    EXPECT_EQ(test::heldBytes(*task), held);
+
+    serve(server.serveBytes(body, fileOptions()));
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+    EXPECT_EQ(rangesAsked().back(), "bytes=" + std::to_string(held) + "-");
+}
+
 TEST_F(DownloadTaskTest, TooManyRequestsOnRangesRestartsAsOneBackgroundPart) {
     serve([whole = server.serveBytes(body, fileOptions())](const Request& request, Response& response) {
         if (request.has_header("Range")) {
@@ -357,12 +382,18 @@ INSTANTIATE_TEST_SUITE_P(
                     server.serveBytes(body, fileOptions().stallingAfter(30'000))(request, response);
                 },
                 DownloadStatus::fail},
-        // More bytes than the range: the part is reset and fails.
+        // More bytes than the range: the part keeps exactly its range.
         LieCase{"longBody",
                 [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
                     answerRange(response, body, 100'001, 200'000, "trailing garbage");
                 },
-                DownloadStatus::fail},
+                DownloadStatus::completed},
+        // A correct 206 that runs to the end of the file: the part stops once its range is in.
+        LieCase{"rangeToTheEnd",
+                [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
+                    answerRange(response, body, 100'001, body.size() - 1);
+                },
+                DownloadStatus::completed},
         // A 206 for another range than asked for: the download falls back to one part.
         LieCase{"wrongRange",
                 [](ScriptedServer&, const std::string& body, const Request&, Response& response) {
@@ -370,6 +401,40 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 DownloadStatus::completed}),
     [](const testing::TestParamInfo<LieCase>& row) { return std::string(row.param.name); });
+
+TEST_F(DownloadTaskTest, AServerThatCapsEveryAnswerGrowsOnePiecePerPartInsteadOfOnePerAnswer) {
+    const std::string big = test::noise(1'000'000, 3);
+    serve([this, &big, whole = server.serveBytes(big, fileOptions())](const Request& request, Response& response) {
+        if (request.ranges.empty()) {
+            whole(request, response);
+            return;
+        }
+        const auto [first, last] = request.ranges.front();
+        ownRanges(request);
+        const auto from = static_cast<std::size_t>(first);
+        const auto end = last < 0 ? big.size() - 1 : static_cast<std::size_t>(last);
+        answerRange(response, big, from, std::min(from + 999, end));
+    });
+    auto task = start();
+    std::size_t mostPieces = 0;
+    const auto countingPiecesUntil = [&](const std::function<bool()>& done) {
+        return test::runUntil(
+            [&] {
+                mostPieces = std::max(mostPieces, piecesOf(task->id).size());
+                return done();
+            },
+            60s);
+    };
+    // A pause in the middle ends each part's piece; the resumed answers grow a second one.
+    ASSERT_TRUE(countingPiecesUntil([&] { return test::heldBytes(*task) >= 400'000; }));
+    task->pause();
+    ASSERT_TRUE(waitUntilPaused(*task));
+    task->connect();
+    ASSERT_TRUE(countingPiecesUntil([&] { return task->status.value() == DownloadStatus::completed; }));
+    EXPECT_EQ(test::readFile(task->fileURL()), big);
+    EXPECT_GE(rangesAsked().size(), 1000U); // every answer was short
+    EXPECT_LE(mostPieces, 2 * task->downloadRequests.size());
+}
 
 TEST_F(DownloadTaskTest, AFileReplacedBetweenPauseAndResumeIsFetchedFromTheStart) {
     const std::string second = test::noise(body.size(), 2);
@@ -639,6 +704,23 @@ TEST_F(DownloadTaskTest, ChangeUrlKeepsThePiecesAndContinuesFromTheNewUrl) {
     EXPECT_GT(kept, 0);
     EXPECT_EQ(task->url, server.url("/new/data.bin"));
     EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
+TEST_F(DownloadTaskTest, NamesTooLongForTheWorkFileAreShortenedBeforeTheDownloadAndComplete) {
+    // Each its own letter: shortened alike, two would take one name and a number.
+    for (const auto& [bytes, letter] : std::vector<std::pair<std::size_t, char>>{{245, 'a'}, {255, 'b'}, {300, 'c'}}) {
+        SCOPED_TRACE(bytes);
+        const std::string name = std::string(bytes - 4, letter) + ".bin";
+        serve(server.serveBytes(body, fileOptions()), "/files/" + name);
+        auto task = start("/files/" + name);
+        ASSERT_TRUE(task);
+        const std::string given = task->fileName.value();
+        EXPECT_TRUE(given.ends_with(".bin")) << given;
+        EXPECT_LE(given.size(), std::min<std::size_t>(bytes, 215));
+        EXPECT_TRUE(name.starts_with(given.substr(0, given.size() - 4)));
+        ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+        EXPECT_EQ(test::readFile(task->fileURL()), body);
+    }
 }
 
 TEST_F(DownloadTaskTest, ALastComponentOfDotsSavesInsideTheDownloadFolder) {

@@ -52,6 +52,10 @@ TEST_F(RefreshUrlTargetTest, RejectedTextsShowTheirAlertAndLeaveTheUrl) {
         {"", {}, ""},
         {"not a url", {{"URL Refreshed", "invalid"}}, "Error"},
         {"files.example.com/a file.zip", {{"URL Refreshed", "invalid"}}, "Error"},
+        {"ftp://files.example.com/file.zip", {{"URL Refreshed", "invalid"}}, "Error"},
+        {"file:///tmp/file.zip", {{"URL Refreshed", "invalid"}}, "Error"},
+        {"mailto:someone@example.com", {{"URL Refreshed", "invalid"}}, "Error"},
+        {"javascript:alert(1)", {{"URL Refreshed", "invalid"}}, "Error"},
         {"https://cdn.example.com", {{"URL Refreshed", "example.com"}}, "Error"},
         {"https://cdn.example.com/", {{"URL Refreshed", "example.com"}}, "Error"},
         {"https://cdn.example.com//", {{"URL Refreshed", "example.com"}}, "Error"},
@@ -91,6 +95,9 @@ TEST_F(RefreshUrlTargetTest, SameFileNameChangesTheUrlAtOnceWithHttpPutInFrontOf
 
     applyRefreshedUrl("https://other.example.net/file.zip?token=1", target());
     EXPECT_EQ(changedTo.back(), "https://other.example.net/file.zip?token=1");
+
+    applyRefreshedUrl("mirror.example.org:8080/file.zip", target());
+    EXPECT_EQ(changedTo.back(), "http://mirror.example.org:8080/file.zip");
 }
 
 TEST_F(RefreshUrlTargetTest, ADifferentFileNameAsksFirstAndOnlyRefreshChangesTheUrl) {

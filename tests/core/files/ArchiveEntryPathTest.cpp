@@ -24,6 +24,8 @@ TEST(ArchiveEntryPath, KeepsInsideNamesAndSkipsEveryWayOut) {
                    "byte",
          .expected = "bad_byte"},
         {.stored = "line\nbreak\t\x7f", .expected = "line_break__"},
+        {.stored = "invoice\u202Efdp.exe", .expected = "invoice_fdp.exe"},
+        {.stored = "in\u2067side/na\u202Ame", .expected = "in_side/na_me"},
         {.stored = "a..b/..c", .expected = "a..b/..c"},
         {.stored = "../x", .expected = std::nullopt},
         {.stored = "a/../../x", .expected = std::nullopt},

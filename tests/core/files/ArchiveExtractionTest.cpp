@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+
 namespace vorn {
 namespace {
 
@@ -177,6 +179,21 @@ TEST_F(ArchiveExtractionTest, HostileEntriesNeverLeaveTheTargetNorLeaveLinks) {
         EXPECT_EQ(test::treeOf(outside()), (Tree{{"secret", "s"}})) << c.archive;
         EXPECT_EQ(test::treeOf(docs().parent_path()).count("x"), 0U) << c.archive;
     }
+    // A file whose own path fits the system's limit but whose work name beside it does not:
+    // that entry alone is skipped, the rest is written.
+    const auto room = std::size_t{PATH_MAX} - 1 - target().string().size() - std::string_view("/").size() -
+                      std::string_view("/x").size() - 5;
+    std::string deep;
+    while (room - deep.size() >= 2) {
+        deep += (deep.empty() ? "" : "/") + std::string(std::min<std::size_t>(200, room - deep.size() - 1), 'd');
+    }
+    test::writeTar(docs() / "deep.tar", {{.name = deep + "/x", .data = "x"}, ok});
+    const auto deepResult = extract(docs() / "deep.tar");
+    EXPECT_EQ(deepResult.status, Status::partial);
+    EXPECT_EQ(deepResult.reason, Reason::unsafe);
+    EXPECT_EQ(test::readFile(target() / "ok.txt"), "fine");
+    EXPECT_FALSE(std::filesystem::exists(target() / deep / "x"));
+
     // No owner and no set-id bits: the setuid tool comes out as a plain executable.
     ASSERT_EQ(extract(docs() / "setuid.tar").status, Status::ok);
     struct stat info {};

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -70,6 +74,58 @@ TEST_F(FileImportTest, DocumentsAndFoldersGetFreeNamesEventsAndTheBackupMarkAndO
     }
     EXPECT_EQ(extensions, (std::vector<std::string>{"pdf", "", "pdf", "txt"}));
     EXPECT_EQ(m_overlay->calls(), (std::vector<std::string>{"show:", "dismiss"}));
+}
+
+TEST_F(FileImportTest, PipesAndSocketsInsideAFolderAreLeftOutWithoutHoldingUpTheImport) {
+    const auto album = m_dir.path() / "picked" / "album";
+    test::writeFile(album / "one.jpg", "1");
+    ASSERT_EQ(::mkfifo((album / "pipe").c_str(), 0600), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto socketPath = (album / "socket").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    std::optional<FileImportCount> result;
+    FileImport::importDocuments({album}, folder(), std::make_shared<test::RecordingAnalytics>(),
+                                [&](FileImportCount count) { result = count; });
+    const bool ended = test::runUntil([&] { return result.has_value(); });
+    if (!ended) {
+        // Lets the copy blocked on the pipe go on, so that the test can end.
+        const int writer = ::open((album / "pipe").c_str(), O_WRONLY);
+        ::close(writer);
+        test::runUntil([&] { return result.has_value(); });
+    }
+    ::close(listening);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(result->copied, 1U);
+    EXPECT_EQ(test::treeOf(folder()), (Tree{{"album", "<folder>"}, {"album/one.jpg", "1"}}));
+}
+
+TEST_F(FileImportTest, AFolderImportedIntoItselfOrBelowItIsCopiedOnce) {
+    test::writeFile(folder() / "album" / "one.jpg", "1");
+    std::filesystem::create_directories(folder() / "album" / "inner");
+    for (const auto& into : {folder() / "album", folder() / "album" / "inner"}) {
+        std::optional<FileImportCount> result;
+        FileImport::importDocuments({folder() / "album"}, into, std::make_shared<test::RecordingAnalytics>(),
+                                    [&](FileImportCount count) { result = count; });
+        ASSERT_TRUE(test::runUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result->copied, 1U) << into;
+    }
+    EXPECT_EQ(test::treeOf(folder()), (Tree{{"album", "<folder>"},
+                                            {"album/one.jpg", "1"},
+                                            {"album/inner", "<folder>"},
+                                            {"album/album", "<folder>"},
+                                            {"album/album/one.jpg", "1"},
+                                            {"album/album/inner", "<folder>"},
+                                            {"album/inner/album", "<folder>"},
+                                            {"album/inner/album/one.jpg", "1"},
+                                            {"album/inner/album/inner", "<folder>"},
+                                            {"album/inner/album/album", "<folder>"},
+                                            {"album/inner/album/album/one.jpg", "1"},
+                                            {"album/inner/album/album/inner", "<folder>"}}));
 }
 
 TEST_F(FileImportTest, PhotosOfTheSameNameAreAllKeptAndTheImportEndsOnceAfterAFailedCopy) {

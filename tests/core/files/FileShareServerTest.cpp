@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -534,6 +535,50 @@ TEST_F(FileShareServerTest, AFullDiskAnswersInsufficientStorageRemovesThePartAnd
     EXPECT_EQ(test::namesIn(m_root), (std::vector<std::string>{"small.txt"}));
 }
 
+TEST_F(FileShareServerTest, UploadsLeaveTheDisksReserveFreeForEveryoneElse) {
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    // The disk as the server sees it: `free` bytes, less twice what uploads have written
+    // so far (another writer filling the disk as fast).
+    auto free = std::make_shared<std::atomic<std::uint64_t>>(0);
+    const auto root = m_root;
+    m_server.stop();
+    m_server.setLimits({.reserveBytes = 8 * MiB, .freeBytes = [free, root](const fs::path&) {
+                            std::uint64_t written = 0;
+                            for (const auto& name : test::namesIn(root)) {
+                                std::error_code error;
+                                const auto size = fs::file_size(root / name, error);
+                                written += isUploadWorkFile(name) && !error ? size : 0;
+                            }
+                            return std::optional(free->load() > 2 * written ? free->load() - 2 * written : 0);
+                        }});
+    ASSERT_TRUE(m_server.start("127.0.0.1"));
+    m_host = m_server.servedHost();
+    const auto big = m_work.path() / "big.bin";
+    test::writeNoiseFile(big, 30 * MiB, 5);
+
+    // Longer than the room beyond the reserve: refused before a byte is written, whether
+    // or not the client waits to be told it may send.
+    free->store(36 * MiB);
+    for (const auto* expect : {"Expect:", "Expect: 100-continue"}) {
+        const auto refused = upload("", {{big, "big.bin"}}, {"-H", expect});
+        EXPECT_EQ(refused.status, 507) << expect;
+        EXPECT_EQ(json::parse(refused.body, nullptr, false).value("error", ""),
+                  "There is not enough free space on the disk.")
+            << expect;
+        EXPECT_TRUE(test::namesIn(m_root).empty()) << expect;
+    }
+
+    // It fits when it starts, but the disk fills while it is written: it stops at the
+    // reserve and leaves nothing.
+    free->store(44 * MiB);
+    EXPECT_EQ(upload("", {{big, "big.bin"}}).status, 507);
+    EXPECT_TRUE(test::runUntil([&] { return test::namesIn(m_root).empty(); }));
+
+    free->store(UINT64_MAX / 4);
+    EXPECT_EQ(upload("", {{big, "big.bin"}}).status, 200);
+    EXPECT_EQ(test::namesIn(m_root), (std::vector<std::string>{"big.bin"}));
+}
+
 TEST_F(FileShareServerTest, ADroppedUploadLeavesNoFile) {
     const auto big = m_work.path() / "big.bin";
     test::writeNoiseFile(big, 32LL * 1024 * 1024, 5);
@@ -839,13 +884,32 @@ TEST_F(FileShareServerTest, ABodyNoRouteReadsEndsTheConnectionAndCannotPassForAR
         EXPECT_TRUE(connection.waitForClose(std::chrono::seconds(3)));
         EXPECT_EQ(answersIn(connection.received()), 1U) << connection.received();
     }
-    // Chunked bodies are refused whatever the route: the page always says the length.
-    test::RawConnection chunked(port());
-    chunked.send("POST /api/folder HTTP/1.1\r\n" + host + origin() +
-                 "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
-                 "e\r\n{\"name\": \"new\"}\r\n0\r\n\r\n");
-    EXPECT_TRUE(chunked.waitForClose(std::chrono::seconds(3)));
-    EXPECT_TRUE(chunked.received().starts_with("HTTP/1.1 411 ")) << chunked.received();
+    // A change must say its length, once: the page always does. Chunked bodies are refused,
+    // and so is a POST without a length, whose bytes would otherwise be read as its body up to
+    // the end of the connection (a request without a length has no body).
+    const std::string folderHead =
+        "POST /api/folder HTTP/1.1\r\n" + host + origin() + "\r\nContent-Type: application/json\r\n";
+    const std::string uploadHead =
+        "POST /api/upload HTTP/1.1\r\n" + host + origin() + "\r\nContent-Type: multipart/form-data; boundary=B\r\n";
+    const std::string part =
+        "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"new.txt\"\r\n\r\nnew\r\n--B--\r\n";
+    for (const auto& request : {
+             folderHead + "Transfer-Encoding: chunked\r\n\r\ne\r\n{\"name\": \"new\"}\r\n0\r\n\r\n",
+             folderHead + "\r\n{\"name\": \"new\"}",
+             folderHead + "Content-Length: 15\r\nContent-Length: 0\r\n\r\n{\"name\": \"new\"}",
+             folderHead + "Content-Length: fifteen\r\n\r\n{\"name\": \"new\"}",
+             folderHead + "Content-Length: -15\r\n\r\n{\"name\": \"new\"}",
+             uploadHead + "\r\n" + part,
+             uploadHead + "Expect: 100-continue\r\n\r\n",
+         }) {
+        SCOPED_TRACE(request);
+        test::RawConnection connection(port());
+        connection.send(request);
+        connection.shutdownWriting();
+        EXPECT_TRUE(connection.waitForClose(std::chrono::seconds(3)));
+        EXPECT_TRUE(connection.received().starts_with("HTTP/1.1 411 ")) << connection.received();
+        EXPECT_EQ(answersIn(connection.received()), 1U) << connection.received();
+    }
     EXPECT_TRUE(test::namesIn(m_root).empty());
     EXPECT_EQ(get("/api/list").status, 200);
 }

@@ -14,6 +14,8 @@ InterfaceAddress entry(std::string name, std::string address, bool up = true, bo
 TEST(InterfaceAddresses, ChoiceOfTheSharingAddress) {
     const std::set<std::string, std::less<>> wireless = {"wlan0", "wlp2s0"};
     const auto isWireless = [&](std::string_view name) { return wireless.contains(name); };
+    const std::set<std::string, std::less<>> virtualDevices = {"tun0", "wg0", "docker0", "virbr0", "veth1a2b"};
+    const auto isHardware = [&](std::string_view name) { return !virtualDevices.contains(name); };
     struct Case {
         const char* name;
         std::vector<InterfaceAddress> entries;
@@ -39,10 +41,18 @@ TEST(InterfaceAddresses, ChoiceOfTheSharingAddress) {
          {entry("wlan0", "192.168.1.20", false), entry("eth0", "10.0.0.2")},
          "10.0.0.2"},
         {"cellular modems never share", {entry("wwan0", "100.64.0.7"), entry("rmnet0", "100.64.0.8")}, std::nullopt},
+        // They lead to other networks (a VPN's, containers', virtual machines'), not to
+        // the one the user is on.
+        {"tunnels and bridges are passed over for a wired card listed after them",
+         {entry("docker0", "172.17.0.1"), entry("tun0", "10.8.0.6"), entry("eth0", "10.0.0.2")},
+         "10.0.0.2"},
+        {"tunnels and bridges alone never share",
+         {entry("wg0", "10.66.0.2"), entry("virbr0", "192.168.122.1"), entry("veth1a2b", "172.18.0.1")},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(chooseWifiAddress(c.entries, isWireless), c.expected);
+        EXPECT_EQ(chooseWifiAddress(c.entries, isWireless, isHardware), c.expected);
     }
 }
 
@@ -56,11 +66,14 @@ TEST(InterfaceAddresses, TheMachinesListHasNumericIPv4Entries) {
         sawLoopback = sawLoopback || (e.loopback && e.address == "127.0.0.1");
     }
     EXPECT_TRUE(sawLoopback);
+    // The kernel's own virtual interface is no network card.
+    EXPECT_FALSE(isHardwareInterface("lo"));
 }
 
 TEST(InterfaceAddresses, OddNamesAreNeverWireless) {
     for (const char* name : {"", ".", "..", "../lo", "wlan0/../../etc"}) {
         EXPECT_FALSE(isWirelessInterface(name)) << name;
+        EXPECT_FALSE(isHardwareInterface(name)) << name;
     }
 }
 

@@ -169,6 +169,12 @@ bool RawConnection::waitForClose(std::chrono::milliseconds timeout) {
     }
 }
 
+void RawConnection::shutdownWriting() {
+    if (m_fd >= 0) {
+        ::shutdown(m_fd, SHUT_WR);
+    }
+}
+
 void RawConnection::close() {
     if (m_fd >= 0) {
         ::close(m_fd);

@@ -61,6 +61,8 @@ public:
     /// Waits until the server closes the connection or `timeout` passes; true when it closed.
     /// What the server sent meanwhile is kept in `received`.
     bool waitForClose(std::chrono::milliseconds timeout);
+    /// Tells the server nothing more will be sent; the answer can still be read.
+    void shutdownWriting();
     void close();
     [[nodiscard]] const std::string& received() const { return m_received; }
 

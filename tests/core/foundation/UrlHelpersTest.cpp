@@ -172,5 +172,30 @@ TEST(UrlHelpersTest, OnlyHttpAndHttpsUrlsAreOpenable) {
     }
 }
 
+TEST(UrlHelpersTest, OnlyTypedTextWithoutASchemeGetsHttpInFront) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::string> url; // none: refused
+    };
+    const Case cases[] = {
+        {.text = "https://example.com/f.bin", .url = "https://example.com/f.bin"},
+        {.text = "example.com/f.bin", .url = "http://example.com/f.bin"},
+        {.text = "localhost:8080", .url = "http://localhost:8080"},
+        {.text = "example.com:8080/f.bin", .url = "http://example.com:8080/f.bin"},
+        {.text = "127.0.0.1:9/f.bin", .url = "http://127.0.0.1:9/f.bin"},
+        {.text = "ftp://host/f.bin", .url = std::nullopt},
+        {.text = "FTP://host/f.bin", .url = std::nullopt},
+        {.text = "file:///etc/passwd", .url = std::nullopt},
+        {.text = "file:f.bin", .url = std::nullopt},
+        {.text = "mailto:someone@example.com", .url = std::nullopt},
+        {.text = "javascript:alert(1)", .url = std::nullopt},
+        {.text = "data:text/plain,x", .url = std::nullopt},
+        {.text = "two words", .url = std::nullopt},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(openableURLFromTypedText(row.text), row.url) << row.text;
+    }
+}
+
 } // namespace
 } // namespace vorn

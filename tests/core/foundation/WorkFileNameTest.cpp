@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 namespace vorn {
@@ -27,6 +29,14 @@ TEST(WorkFileNameTest, KnowsTheApplicationsOwnWorkFilesOnly) {
     for (const auto& item : cases) {
         EXPECT_EQ(isWorkFileName(item.name), item.isWork) << item.name;
     }
+}
+
+TEST(WorkFileNameTest, APartialFileNamesTheProcessThatWritesIt) {
+    EXPECT_EQ(workFileWriter(temporarySibling("/d/movie.mp4").filename().string()), static_cast<long>(::getpid()));
+    EXPECT_EQ(workFileWriter(".a.b-c.partial-12-3"), 12L);
+    EXPECT_EQ(workFileWriter(".x.partial-99999999999999999999999-3"), std::nullopt);
+    EXPECT_EQ(workFileWriter(".vorn-upload-0123456789abcdef.part"), std::nullopt);
+    EXPECT_EQ(workFileWriter("movie.partial-12-3"), std::nullopt);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,41 @@ TEST(TransferLoopTest, StopFromTheLoopThreadRefusesLaterPosts) {
         std::this_thread::yield();
     }
     EXPECT_TRUE(refused);
+}
+
+// Bursts of posts, from one thread and from several at once, each burst sent to a loop
+// that has gone back to sleep: every one wakes it at once. A lost wake-up would leave the
+// work waiting for the loop's own once-a-second look.
+TEST(TransferLoopTest, EveryBurstOfPostsWakesASleepingLoop) {
+    for (const int threads : {1, 4}) {
+        TransferLoop loop("net-test", 6);
+        std::vector<std::thread> posters;
+        std::atomic<int> late = 0;
+        for (int thread = 0; thread < threads; ++thread) {
+            posters.emplace_back([&] {
+                for (int burst = 0; burst < 30; ++burst) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2 + burst % 3));
+                    std::atomic<int> ran = 0;
+                    const int size = 1 + burst % 5;
+                    for (int post = 0; post < size; ++post) {
+                        EXPECT_TRUE(loop.post([&ran] { ++ran; }));
+                    }
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                    while (ran < size && std::chrono::steady_clock::now() < until) {
+                        std::this_thread::yield();
+                    }
+                    late += ran < size ? 1 : 0;
+                    while (ran < size) {
+                        std::this_thread::yield();
+                    }
+                }
+            });
+        }
+        for (auto& poster : posters) {
+            poster.join();
+        }
+        EXPECT_EQ(late.load(), 0) << threads << " threads";
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/foundation/Paths.h"
 #include "core/net/NetworkPath.h"
+#include "core/net/ResumeDataFormat.h"
 #include "core/net/URLSession.h"
 #include "tests/core/net/RecordingDelegate.h"
 #include "tests/support/ScriptedServer.h"
@@ -8,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <set>
+#include <thread>
+
+#include <sys/resource.h>
 
 namespace vorn::net {
 namespace {
@@ -204,6 +209,42 @@ TEST_F(URLSessionDownloadTaskTest, ResumeDataOnlyForBytesThatAreTheAskedRange) {
     EXPECT_EQ(left, 3U);
 }
 
+TEST_F(URLSessionDownloadTaskTest, ARangeAnswerThatRunsPastTheAskedBytesEndsCompleteWithExactlyThem) {
+    const auto body = patternBody(600000);
+    server.route("/exact", server.serveBytes(body));
+    // A correct 206, but to the end of the file whatever the end of the asked range.
+    server.route("/toTheEnd", [&body](const httplib::Request& request, httplib::Response& response) {
+        const auto first = static_cast<std::size_t>(request.ranges.at(0).first);
+        const_cast<httplib::Request&>(request).ranges.clear();
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(body.size() - 1) +
+                                                 "/" + std::to_string(body.size()));
+        response.set_content(body.substr(first), "application/octet-stream");
+    });
+    server.route("/ignores", server.serveBytes(body, Options().ignoringRanges()));
+    struct Case {
+        std::string path;
+        std::string kept; // the finished file
+    };
+    const std::vector<Case> cases = {
+        {.path = "/exact", .kept = body.substr(5000, 5000)},
+        {.path = "/toTheEnd", .kept = body.substr(5000, 5000)},
+        // A 200 is the whole file, for the delegate to judge: never cut.
+        {.path = "/ignores", .kept = body},
+    };
+    for (const auto& testCase : cases) {
+        auto request = makeRequest(server.url(testCase.path), {{"Range", "bytes=5000-9999"}});
+        request.rangeBytes = 5000;
+        auto task = session->downloadTask(std::move(request));
+        task->resume();
+        ASSERT_TRUE(delegate->waitForCompletion(*task)) << testCase.path;
+        EXPECT_FALSE(delegate->completionError(task->taskIdentifier())) << testCase.path;
+        const auto finished = delegate->of(task->taskIdentifier(), Kind::finish);
+        ASSERT_EQ(finished.size(), 1U) << testCase.path;
+        EXPECT_EQ(finished[0].bytes, testCase.kept) << testCase.path;
+    }
+}
+
 TEST_F(URLSessionDownloadTaskTest, StoppingAFinishedOrUnstartedTransferCallsBackOnceWithNothing) {
     server.route("/small", server.serveBytes("small"));
     auto finished = session->downloadTask(makeRequest(server.url("/small")));
@@ -254,33 +295,146 @@ TEST_F(URLSessionDownloadTaskTest, BrokenBodiesFailAndKeepOnlyTheValidBytes) {
     }
 }
 
+TEST_F(URLSessionDownloadTaskTest, AFullDiskFailsTheTransferAndHandsOverTheBytesWrittenBeforeIt) {
+    const auto body = patternBody(1024 * 1024);
+    server.route("/big", server.serveBytes(body));
+    // A file-size limit stands in for a full disk: the write that reaches it is cut short,
+    // the next one refused.
+    constexpr rlim_t LIMIT = 300001;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = LIMIT;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto task = session->downloadTask(makeRequest(server.url("/big")));
+    task->resume();
+    const bool completed = delegate->waitForCompletion(*task);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(completed);
+
+    const auto error = delegate->completionError(task->taskIdentifier());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, URLError::Code::cannotWriteToFile);
+    ASSERT_TRUE(error->resumeData) << "the bytes on disk are handed over";
+    const auto file = resumeDataTemporaryFilePath(*error->resumeData);
+    ASSERT_TRUE(file) << "the file holds exactly the bytes the resume data counts";
+    const auto kept = readFile(*file);
+    EXPECT_GT(kept.size(), 0U);
+    EXPECT_LE(kept.size(), LIMIT);
+    EXPECT_EQ(kept, body.substr(0, kept.size()));
+}
+
 TEST_F(URLSessionDownloadTaskTest, TimeoutAbortsAStallButNotASlowSteadyTransfer) {
     const auto body = patternBody(160000);
     // 40 kB/s: four seconds, four times the idle timeout, with bytes arriving all along.
     server.route("/slow", server.serveBytes(body, Options().atRate(40000)));
     server.route("/stall", server.serveBytes(body, Options().stallingAfter(50000)));
-    auto request = [&](const char* path) {
+    // A byte every 1.3 s: under one byte a second, yet never idle for the 2 s allowed.
+    server.route("/trickle", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(3, "application/octet-stream",
+                                      [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+                                          return sink.write(&"abc"[offset], 1);
+                                      });
+    });
+    auto request = [&](const char* path, std::chrono::milliseconds timeout) {
         auto made = makeRequest(server.url(path));
-        made.timeout = std::chrono::seconds(1);
+        made.timeout = timeout;
         return made;
     };
-    auto slow = session->downloadTask(request("/slow"));
-    auto stalled = session->downloadTask(request("/stall"));
+    auto slow = session->downloadTask(request("/slow", std::chrono::seconds(1)));
+    auto stalled = session->downloadTask(request("/stall", std::chrono::seconds(1)));
+    auto trickle = session->downloadTask(request("/trickle", std::chrono::seconds(2)));
+    const auto started = std::chrono::steady_clock::now();
     slow->resume();
     stalled->resume();
-    ASSERT_TRUE(delegate->waitForCompletion(*slow, std::chrono::seconds(30)));
+    trickle->resume();
     ASSERT_TRUE(delegate->waitForCompletion(*stalled, std::chrono::seconds(30)));
+    // Ended by its own idle limit: not before it, and while the slow one still streams.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_FALSE(delegate->completed(slow->taskIdentifier()));
+    ASSERT_TRUE(delegate->waitForCompletion(*slow, std::chrono::seconds(30)));
+    ASSERT_TRUE(delegate->waitForCompletion(*trickle, std::chrono::seconds(30)));
 
-    EXPECT_FALSE(delegate->completionError(slow->taskIdentifier()));
-    const auto finished = delegate->of(slow->taskIdentifier(), Kind::finish);
-    ASSERT_EQ(finished.size(), 1U);
-    EXPECT_EQ(finished[0].bytes, body);
+    for (const auto& [task, expected] : {std::pair{slow, body}, std::pair{trickle, std::string("abc")}}) {
+        EXPECT_FALSE(delegate->completionError(task->taskIdentifier()));
+        const auto finished = delegate->of(task->taskIdentifier(), Kind::finish);
+        ASSERT_EQ(finished.size(), 1U);
+        EXPECT_EQ(finished[0].bytes, expected);
+    }
 
     const auto error = delegate->completionError(stalled->taskIdentifier());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, URLError::Code::timedOut);
     ASSERT_TRUE(error->resumeData);
     EXPECT_EQ(readFile(*resumeDataTemporaryFilePath(*error->resumeData)), body.substr(0, 50000));
+}
+
+TEST_F(URLSessionDownloadTaskTest, TransfersStartedAndStoppedWhileOthersRunEachEndOnceWithTheirBytes) {
+    // Many transfers on few network threads: while they stream, some are cancelled, some
+    // are stopped with resume data and continued with a range, some close mid-body.
+    const auto body = patternBody(300000);
+    server.route("/paced", server.serveBytes(body, Options().atRate(200000)));
+    server.route("/dropped", server.serveBytes(body, Options().atRate(200000).droppingAfter(100000)));
+    constexpr int COUNT = 24;
+    std::vector<std::shared_ptr<URLSessionDownloadTask>> tasks;
+    for (int index = 0; index < COUNT; ++index) {
+        tasks.push_back(session->downloadTask(makeRequest(server.url(index % 6 == 5 ? "/dropped" : "/paced"))));
+        tasks.back()->resume();
+    }
+    // The continued transfers, with the bytes their first transfer kept.
+    std::vector<std::pair<std::shared_ptr<URLSessionDownloadTask>, std::string>> continued;
+    for (int index = 0; index < COUNT; ++index) {
+        runUntil([] { return false; }, std::chrono::milliseconds(15));
+        if (index % 6 == 1) {
+            tasks[index]->cancel();
+        } else if (index % 6 == 3) {
+            const auto data = stopWithResumeData(*tasks[index]);
+            const auto partial = data ? resumeDataTemporaryFilePath(*data) : std::nullopt;
+            const std::string head = partial ? readFile(*partial) : std::string();
+            ASSERT_EQ(head, body.substr(0, head.size()));
+            auto next = session->downloadTask(
+                makeRequest(server.url("/paced"), {{"Range", "bytes=" + std::to_string(head.size()) + "-"}}));
+            next->resume();
+            continued.emplace_back(next, head);
+        }
+    }
+    for (const auto& task : tasks) {
+        ASSERT_TRUE(delegate->waitForCompletion(*task, std::chrono::seconds(30)));
+    }
+    for (const auto& [task, head] : continued) {
+        ASSERT_TRUE(delegate->waitForCompletion(*task, std::chrono::seconds(30)));
+    }
+    runUntil([] { return false; }, std::chrono::milliseconds(50));
+
+    for (int index = 0; index < COUNT; ++index) {
+        const auto id = tasks[index]->taskIdentifier();
+        SCOPED_TRACE(index);
+        EXPECT_EQ(delegate->of(id, Kind::complete).size(), 1U);
+        const auto error = delegate->completionError(id);
+        if (index % 6 == 1 || index % 6 == 3) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code, URLError::Code::cancelled);
+        } else if (index % 6 == 5) {
+            ASSERT_TRUE(error);
+            EXPECT_NE(error->code, URLError::Code::cancelled);
+        } else {
+            EXPECT_FALSE(error);
+            const auto finished = delegate->of(id, Kind::finish);
+            ASSERT_EQ(finished.size(), 1U);
+            EXPECT_EQ(finished[0].bytes, body);
+        }
+    }
+    for (const auto& [task, head] : continued) {
+        const auto id = task->taskIdentifier();
+        EXPECT_EQ(delegate->of(id, Kind::complete).size(), 1U);
+        EXPECT_FALSE(delegate->completionError(id));
+        const auto finished = delegate->of(id, Kind::finish);
+        ASSERT_EQ(finished.size(), 1U);
+        EXPECT_EQ(head + finished[0].bytes, body);
+    }
 }
 
 TEST_F(URLSessionDownloadTaskTest, RefusedConnectionWaitsUntilTheServerComesUpOnlyWhileNoNetworkIsUp) {
@@ -456,6 +610,44 @@ TEST_F(URLSessionDownloadTaskTest, InvalidatedSessionCallsNoDelegateButStillAnsw
     runUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(delegate->events.size(), before);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(URLSessionDownloadTaskTest, BytesOfATransferUnderAFolderNameThatIsNotUtf8AreKeptWhenItStops) {
+    const auto body = patternBody(600000);
+    server.route("/file.bin", server.serveBytes(body, Options().stallingAfter(1000)));
+    auto configuration = test::testConfiguration();
+    const auto folder = Paths::caches() / "caf\xE9" / "transfers";
+    configuration.temporaryDirectory = folder;
+    auto latin1 = URLSession::make(configuration, delegate, Queue::main());
+    auto task = latin1->downloadTask(makeRequest(server.url("/file.bin")));
+    task->resume();
+    ASSERT_TRUE(waitForWritten(*task, 1000));
+    const auto data = stopWithResumeData(*task);
+    ASSERT_TRUE(data);
+    const auto file = resumeDataTemporaryFilePath(*data);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->parent_path(), folder);
+    EXPECT_EQ(readFile(*file), body.substr(0, 1000));
+    server.releaseStalls();
+    latin1->invalidateAndCancel();
+}
+
+TEST(ResumeDataTest, PathsComeBackByteForByteAndEarlierDataStillReads) {
+    for (const std::filesystem::path file :
+         {"/home/u/.cache/vorn/transfers/transfer-1.tmp", "/home/caf\xE9/.cache/vorn/transfers/transfer-2.tmp",
+          "/tmp/\xFF\xFE/\xE2\x82/t.tmp"}) {
+        const auto decoded = decodeResumeData(encodeResumeData({file, 42, 7}));
+        ASSERT_TRUE(decoded) << file;
+        EXPECT_EQ(decoded->file.string(), file.string());
+        EXPECT_EQ(decoded->length, 42);
+        EXPECT_EQ(decoded->firstByte, 7);
+    }
+    const auto earlier =
+        decodeResumeData(ResumeData{R"({"vorn.resume":1,"file":"/tmp/t.tmp","length":3,"firstByte":5})"});
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->file, "/tmp/t.tmp");
+    EXPECT_EQ(decodeResumeData(ResumeData{R"({"vorn.resume":1,"fileBytes":"2f7","length":3,"firstByte":5})"}),
+              std::nullopt);
 }
 
 TEST(ResumeDataTest, LeadsOnlyToTheUnchangedFileItNames) {

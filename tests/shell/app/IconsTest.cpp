@@ -63,10 +63,16 @@ private slots:
                                  "plus.square.on.square"}) {
             QTest::newRow(name) << QString(name);
         }
+        // The history screen's segments and the share menu's page activities.
+        for (const char* name : {"book", "house", "pip.remove", "desktopcomputer", "iphone.homebutton"}) {
+            QTest::newRow(name) << QString(name);
+        }
         // The browser screen's bars and suggestion rows.
         for (const char* name : {"Tabs", "clock", "bookmark", "chevron.left", "chevron.right", "square.and.arrow.up"}) {
             QTest::newRow(name) << QString(name);
         }
+        // The tab grid's cards.
+        QTest::newRow("xmark") << QString("xmark");
     }
     void everyNameTheScreensUseIsDrawn() {
         QFETCH(QString, name);
