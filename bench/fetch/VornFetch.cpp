@@ -223,7 +223,9 @@ void printResult(const std::string& status, const std::shared_ptr<DownloadTask>&
         line["mergeSeconds"] = *mergeSeconds;
     }
     line["parts"] = task ? task->chunks.value() : 0;
-    writeResult(line.dump());
+    // The line is for reading: a name or folder that is not UTF-8 shows U+FFFD where its
+    // bad bytes are (the file itself keeps them).
+    writeResult(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "core/downloads/DownloadAlerts.h"
 #include "core/downloads/DownloadAnalytics.h"
 #include "core/downloads/DownloadUrl.h"
+#include "core/downloads/PieceMerger.h"
 #include "core/downloads/RestrictedHosts.h"
 #include "core/downloads/TransferLeftovers.h"
 #include "core/foundation/SafeFileName.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/FileHelpers.h"
+#include "core/foundation/FileName.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Settings.h"
 #include "core/foundation/Url.h"
@@ -252,7 +254,9 @@ std::optional<std::int64_t> DownloadManager::addDownload(const std::string& urlS
     }
 
     // Names from pages and URLs never leave the download folder.
-    const std::string name = safeFileName(fileName.value_or(lastComponent));
+    // Shortened now, before any byte is fetched, so that the work file's name fits too.
+    const std::string name =
+        FileName::shortenedName(safeFileName(fileName.value_or(lastComponent)), LONGEST_DOWNLOAD_NAME_BYTES);
     const auto destination = DownloadTask::destinationURL(name);
     if (!isInsideFolder(Paths::documents(), destination)) {
         Debug::log("Refused a destination outside the download folder");

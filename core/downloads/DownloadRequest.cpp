@@ -216,6 +216,9 @@ void DownloadRequest::keepPartialChunk(std::optional<net::ResumeData> resumeData
         removeQuietly(*path);
     } else if (part) {
         part->log("Could not get partial downloaded data");
+        if (part->m_acceptsWholeBody) {
+            part->showHeld(part->bytesOnDisk.value());
+        }
     }
     if (completion) {
         completion();
@@ -231,6 +234,12 @@ void DownloadRequest::keepPartialChunk(std::optional<net::ResumeData> resumeData
 DownloadRequest::FinishOutcome DownloadRequest::didFinishDownloading(const fs::path& location) {
     if (status.value() != DownloadRequestStatus::active) {
         return FinishOutcome::ignored;
+    }
+    if (m_acceptsWholeBody) {
+        // The body is the file from its first byte: it replaces every piece.
+        deleteChunkFiles();
+        subIndex = 0;
+        m_growsPiece = false;
     }
     if (!storePiece(location, subIndex)) {
         log("Move file failed.");
@@ -268,6 +277,9 @@ void DownloadRequest::didFail(const std::string& message) {
         return;
     }
     log("Download failed with error: " + message);
+    if (m_acceptsWholeBody) {
+        showHeld(bytesOnDisk.value()); // the pieces, not the body that did not arrive
+    }
     status.accept(DownloadRequestStatus::fail);
 }
 
@@ -275,7 +287,7 @@ void DownloadRequest::didWrite(std::int64_t totalBytesWritten) {
     if (status.value() != DownloadRequestStatus::active) {
         return;
     }
-    showHeld(bytesOnDisk.value() + totalBytesWritten);
+    showHeld((m_acceptsWholeBody ? 0 : bytesOnDisk.value()) + totalBytesWritten);
 }
 
 void DownloadRequest::showHeld(std::int64_t written) {
@@ -369,9 +381,8 @@ void DownloadRequest::keepReceivedBytes(const net::ResumeData& resumeData) {
 }
 
 void DownloadRequest::acceptWholeBody() {
-    deleteChunkFiles();
-    subIndex = 0;
-    m_growsPiece = false;
+    // The pieces stay until the whole body is in: a connection lost on the way would
+    // otherwise take both.
     m_bytesAtStart = 0;
     m_acceptsWholeBody = true;
     ++m_generation;

@@ -125,7 +125,7 @@ public:
     /// A transfer that ended with a transport error left these bytes: they become a piece.
     void keepReceivedBytes(const net::ResumeData& resumeData);
     /// The running transfer brings the whole file again (a 200 to a ranged request of a
-    /// single part): the old pieces go, and the body becomes piece 0.
+    /// single part): once it has all arrived, the old pieces go and it becomes piece 0.
     void acceptWholeBody();
     /// True when the running transfer was allowed to bring the whole file.
     [[nodiscard]] bool acceptsWholeBody() const { return m_acceptsWholeBody; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,10 @@ struct MergeResult {
 /// between pieces. Runs on the merge queue; touches no engine state.
 [[nodiscard]] MergeResult mergePieces(const MergeJob& job, const std::function<void(float)>& progress,
                                       const std::atomic<bool>& cancelled);
+
+/// The longest name a download is given: its work file (below) adds up to 29 bytes
+/// around it and a taken name gets a number "(k)", and a file name holds at most 255 bytes.
+inline constexpr std::size_t LONGEST_DOWNLOAD_NAME_BYTES = 215;
 
 /// The work file of a download: a hidden name beside its destination.
 [[nodiscard]] std::filesystem::path mergeWorkFile(const std::filesystem::path& destination, std::int64_t taskId);

@@ -1,10 +1,13 @@
 #include "core/foundation/DataFolderLock.h"
 
+#include "core/foundation/Hash.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -33,6 +36,12 @@ tl::expected<DataFolderLock, DataFolderLockError> DataFolderLock::acquire(const 
                                                   "cannot lock " + file.string() + ": " + std::strerror(reason)});
     }
     return DataFolderLock(fd);
+}
+
+std::string DataFolderLock::handOverName(const std::filesystem::path& folder) {
+    char name[16];
+    std::snprintf(name, sizeof name, "vorn-%08x", static_cast<unsigned>(fnvHash32(folder.string())));
+    return name;
 }
 
 DataFolderLock::DataFolderLock(DataFolderLock&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}

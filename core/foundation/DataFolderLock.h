@@ -30,6 +30,9 @@ public:
 
     /// Takes the lock of `folder` (created when missing) without waiting.
     [[nodiscard]] static tl::expected<DataFolderLock, DataFolderLockError> acquire(const std::filesystem::path& folder);
+    /// The name of the local socket ("vorn-" and eight hex digits, in the temporary folder)
+    /// on which the app that owns `folder` takes later starts.
+    [[nodiscard]] static std::string handOverName(const std::filesystem::path& folder);
 
     DataFolderLock(DataFolderLock&& other) noexcept;
     DataFolderLock& operator=(DataFolderLock&& other) noexcept;

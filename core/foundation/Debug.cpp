@@ -1,5 +1,8 @@
 #include "core/foundation/Debug.h"
 
+#include "core/foundation/PercentEncoding.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -16,6 +19,29 @@ struct Sinks {
     std::atomic<bool> toStderr{true};
 };
 
+// `text` with each byte that no well-formed UTF-8 character holds replaced by U+FFFD.
+std::string withReplacementCharacters(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead >= 0xC0) {
+            length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        }
+        const auto character = text.substr(at, std::min(length, text.size() - at));
+        if (lead < 0x80 || (character.size() == length && isValidUtf8(character))) {
+            result.append(character);
+            at += character.size();
+        } else {
+            result.append("\xEF\xBF\xBD");
+            ++at;
+        }
+    }
+    return result;
+}
+
 Sinks& sinks() {
     static auto* instance = new Sinks();
     return *instance;
@@ -31,7 +57,9 @@ std::string formatProgress(float value) {
 
 void Debug::log(std::string_view line) {
     auto& all = sinks();
-    std::string text(line);
+    // Lines are for reading: bytes that are not UTF-8 (a name from a URL, a folder of
+    // another encoding) show as U+FFFD.
+    std::string text = isValidUtf8(line) ? std::string(line) : withReplacementCharacters(line);
     if (all.toStderr) {
         std::string withNewline = text + '\n';
         std::fwrite(withNewline.data(), 1, withNewline.size(), stderr);

@@ -1,5 +1,7 @@
 #include "core/foundation/FileName.h"
 
+#include "core/foundation/UserCharacters.h"
+
 namespace vorn::FileName {
 
 std::string_view extension(std::string_view name) {
@@ -16,6 +18,21 @@ std::string_view deletingExtension(std::string_view name) {
         return name;
     }
     return name.substr(0, name.size() - suffix.size() - 1);
+}
+
+std::string shortenedName(std::string_view name, std::size_t maxBytes) {
+    if (name.size() <= maxBytes) {
+        return std::string(name);
+    }
+    const auto suffix = extension(name);
+    const auto stem = deletingExtension(name);
+    if (!suffix.empty() && suffix.size() + 1 < maxBytes) {
+        const auto kept = leadingUserCharactersWithin(stem, maxBytes - suffix.size() - 1);
+        if (!kept.empty()) {
+            return std::string(kept) + "." + std::string(suffix);
+        }
+    }
+    return std::string(leadingUserCharactersWithin(name, maxBytes));
 }
 
 } // namespace vorn::FileName

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -15,6 +17,12 @@ namespace FileName {
 /// `name` without "." and its extension ("a.tar.gz" gives "a.tar"); the name itself when
 /// it has no extension (".bashrc", "README").
 [[nodiscard]] std::string_view deletingExtension(std::string_view name);
+
+/// `name` cut to at most `maxBytes` bytes between two user-perceived characters, its
+/// extension kept: the part before the extension is what shrinks ("long…name.pdf"
+/// becomes "long….pdf"). An extension too long to keep with a character before it is
+/// cut with the rest. `name` itself when it fits.
+[[nodiscard]] std::string shortenedName(std::string_view name, std::size_t maxBytes);
 
 } // namespace FileName
 } // namespace vorn

@@ -70,6 +70,21 @@ std::string_view firstUserCharacters(std::string_view text, std::size_t count) {
     return text.substr(0, length);
 }
 
+std::string_view leadingUserCharactersWithin(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text;
+    }
+    std::size_t length = 0;
+    forEachCharacterEnd(text, [&](std::size_t end) {
+        if (end > maxBytes) {
+            return false;
+        }
+        length = end;
+        return true;
+    });
+    return text.substr(0, length);
+}
+
 // ICU's UTF-8 macros use C casts inside.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wold-style-cast"

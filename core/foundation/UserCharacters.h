@@ -18,6 +18,10 @@ namespace vorn {
 /// never cut inside a character.
 [[nodiscard]] std::string_view firstUserCharacters(std::string_view text, std::size_t count);
 
+/// The longest start of `text` of at most `maxBytes` bytes that ends between two
+/// user-perceived characters.
+[[nodiscard]] std::string_view leadingUserCharactersWithin(std::string_view text, std::size_t maxBytes);
+
 /// `text` without white space and line breaks at either end (Unicode white space).
 [[nodiscard]] std::string_view trimWhitespace(std::string_view text);
 

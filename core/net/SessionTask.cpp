@@ -478,8 +478,11 @@ bool SessionTask::acceptFinalHeaders() {
         response.url = effective;
     }
     const auto asked = m_request.header("Range").has_value();
+    // A coded body (a server that compresses its 206 answers) holds other bytes than the
+    // range: appended to a piece they would spoil the file.
     const bool answersRange =
-        !asked || (response.statusCode == 206 && m_requestedStart && response.contentRangeStart() == m_requestedStart);
+        !asked || (response.statusCode == 206 && m_requestedStart && response.contentRangeStart() == m_requestedStart &&
+                   !response.hasContentCoding());
     m_trustworthy = asked ? (response.statusCode == 206 && answersRange) : response.statusCode == 200;
     setSnapshot([this, &response, answersRange] {
         m_response = response;
@@ -630,6 +633,11 @@ std::size_t SessionTask::handleBody(const char* data, std::size_t length) {
         kept = static_cast<std::size_t>(*m_bodyLimit - m_written);
     }
     if (m_fd < 0 || !writeAll(m_fd, data, kept)) {
+        // A full disk takes part of a block before it refuses: the file goes back to the
+        // bytes counted, so that what arrived before stays usable as resume data.
+        if (m_fd >= 0 && ::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0) {
+            deleteFile();
+        }
         m_abortReason = URLError::Code::cannotWriteToFile;
         return 0;
     }

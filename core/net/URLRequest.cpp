@@ -67,6 +67,15 @@ std::optional<HTTPURLResponse::ContentRange> HTTPURLResponse::contentRange() con
     return ContentRange{*first, *last, HeaderFields::parseNonNegative(trimmed(text.substr(slash + 1)))};
 }
 
+bool HTTPURLResponse::hasContentCoding() const {
+    const auto value = header("Content-Encoding");
+    if (!value) {
+        return false;
+    }
+    const auto coding = trimmed(*value);
+    return !coding.empty() && !HeaderFields::namesEqual(coding, "identity");
+}
+
 std::optional<std::int64_t> HTTPURLResponse::contentRangeStart() const {
     const auto range = contentRange();
     return range ? std::optional<std::int64_t>(range->first) : std::nullopt;

@@ -63,6 +63,9 @@ struct HTTPURLResponse {
     [[nodiscard]] std::optional<ContentRange> contentRange() const;
     /// The first byte of a "Content-Range: bytes a-b/c" answer; none otherwise.
     [[nodiscard]] std::optional<std::int64_t> contentRangeStart() const;
+    /// True when "Content-Encoding" names a coding other than "identity": the body is
+    /// not the resource's own bytes.
+    [[nodiscard]] bool hasContentCoding() const;
 };
 
 /// Data that lets the bytes of a stopped download transfer be recovered: read it with

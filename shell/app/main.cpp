@@ -4,7 +4,6 @@
 #include "core/app/Engine.h"
 #include "core/foundation/DataFolderLock.h"
 #include "core/foundation/Debug.h"
-#include "core/foundation/Hash.h"
 #include "core/foundation/Paths.h"
 #include "shell/app/ApplicationLifecycle.h"
 #include "shell/app/MainTabViewController.h"
@@ -37,6 +36,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -50,6 +50,10 @@ constexpr auto PAUSE_DEADLINE = 5s;
 constexpr auto LONGEST_WAIT_FOR_WINDOW = 300ms;
 /// How long the work before quitting (pausing and saving downloads) may take in all.
 constexpr auto QUIT_DEADLINE = 10s;
+/// How long a later start keeps trying to reach the owner of the data folder, and how
+/// often.
+constexpr auto HAND_OVER_PATIENCE = 5s;
+constexpr auto HAND_OVER_RETRY = 100ms;
 
 /// What the launch works with: the engine's hand-overs (downloads, Wi-Fi sharing, the
 /// work before quitting) and the shell's parts, the music player's media keys among them.
@@ -74,17 +78,17 @@ vorn::AppServices applicationServices(vorn::Engine& engine,
 
 /// The local socket on which the owner of this data folder takes later starts.
 QString instanceServerName() {
-    const auto folder = vorn::Paths::applicationSupport().string();
-    return QStringLiteral("vorn-%1").arg(vorn::fnvHash32(folder), 8, 16, QLatin1Char('0'));
+    return QString::fromStdString(vorn::DataFolderLock::handOverName(vorn::Paths::applicationSupport()));
 }
 
 /// A later start on a data folder that a running Vorn owns: tells it to come forward.
-/// False when no Vorn listens (the owner is another tool).
-bool handOverToOwner() {
+/// False when no Vorn listens (not yet, no longer, or the owner is another tool), with
+/// the reason in `error`.
+bool handOverToOwner(QString& error) {
     QLocalSocket socket;
     socket.connectToServer(instanceServerName());
-    if (!socket.waitForConnected(2000)) {
-        std::fprintf(stderr, "vorn: the running Vorn cannot be reached: %s\n", qPrintable(socket.errorString()));
+    if (!socket.waitForConnected(1000)) {
+        error = socket.errorString();
         return false;
     }
     // The owner comes forward on the connection itself and closes it at once, so a write
@@ -111,17 +115,36 @@ int main(int argc, char* argv[]) {
     // window closing.
     QApplication::setQuitOnLastWindowClosed(false);
     // One process owns the data folder; a later start hands over to it, before it opens anything.
-    auto ownership = vorn::DataFolderLock::acquire(vorn::Paths::applicationSupport());
-    if (!ownership) {
-        if (ownership.error().code == vorn::DataFolderLockError::Code::heldByAnotherProcess && handOverToOwner()) {
+    // An owner takes the folder a moment before it listens, and stops listening a moment
+    // before it lets go: a start that meets either moment tries again for a while, and
+    // owns the folder once the owner has gone.
+    const auto folder = vorn::Paths::applicationSupport();
+    auto ownership = vorn::DataFolderLock::acquire(folder);
+    QString handOverError;
+    for (const auto giveUp = std::chrono::steady_clock::now() + HAND_OVER_PATIENCE;
+         !ownership && ownership.error().code == vorn::DataFolderLockError::Code::heldByAnotherProcess;
+         ownership = vorn::DataFolderLock::acquire(folder)) {
+        if (handOverToOwner(handOverError)) {
             return 0;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            break;
+        }
+        std::this_thread::sleep_for(HAND_OVER_RETRY);
+    }
+    if (!ownership) {
+        if (!handOverError.isEmpty()) {
+            std::fprintf(stderr, "vorn: the running Vorn cannot be reached: %s\n", qPrintable(handOverError));
         }
         std::fprintf(stderr, "vorn: %s\n", ownership.error().message.c_str());
         return 1;
     }
     QLocalServer laterStarts;
     QLocalServer::removeServer(instanceServerName()); // a socket file left by a killed owner
-    laterStarts.listen(instanceServerName());
+    if (!laterStarts.listen(instanceServerName())) {
+        std::fprintf(stderr, "vorn: later starts cannot reach this window: %s\n",
+                     qPrintable(laterStarts.errorString()));
+    }
     // Installed first, so that a SIGTERM during the launch waits for the event loop.
     vorn::shell::QuitSignals quitSignals;
 

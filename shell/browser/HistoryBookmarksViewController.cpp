@@ -55,6 +55,10 @@ HistoryBookmarksViewController::HistoryBookmarksViewController(Dependencies depe
     // the stored value agree from the start ("historyTabIndex" 7 is stored as 1).
     const int segment = HistorySections::segmentFor(m_dependencies.settings.integer(SettingsKey::historyTabIndex));
     segmentButton(segment)->setChecked(true);
+    // The lists as they stand, so that the screen opens whole (its search field ready for
+    // the keys); the observed queries then deliver the same and change nothing.
+    m_historyModel->setSections(m_sections->sections(m_history.allNewestFirst(), {}));
+    m_bookmarkModel->setRows(HistorySections::bookmarkRows(m_bookmarks.allNewestFirst(), {}));
     segmentChanged();
     bindLists();
 }

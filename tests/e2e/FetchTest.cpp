@@ -538,6 +538,51 @@ TEST_F(ScriptedFetchTest, AFileReplacedWhilePausedIsResumedByTheNextRunAsTheNewF
     }
 }
 
+TEST_F(ScriptedFetchTest, NamesAndFoldersThatAreNotUtf8KeepTheirBytesThroughAPauseAndShowAsReplacements) {
+    struct Case {
+        const char* name;
+        std::string folder; // under the test's home: the HOME of the runs
+        std::string urlPath;
+        std::string servedPath; // as the server decodes it
+        std::string fileName;   // on disk
+    };
+    const std::vector<Case> cases = {
+        {.name = "name ending in FF FE",
+         .folder = "plain",
+         .urlPath = "/%FF%FE.bin",
+         .servedPath = "/\xFF\xFE.bin",
+         .fileName = "\xFF\xFE.bin"},
+        {.name = "HOME with E9",
+         .folder = "caf\xE9",
+         .urlPath = "/data.bin",
+         .servedPath = "/data.bin",
+         .fileName = "data.bin"},
+    };
+    const std::string file = noise(1'000'000, 4);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto own = home.path() / each.folder;
+        fs::create_directories(own);
+        test::pointHomeAt(own);
+        server.route(each.servedPath,
+                     server.serveBytes(file, Options().withHeader("Accept-Ranges", "bytes").atRate(300'000)));
+        FetchRun paused({"--parts", "3", server.url(each.urlPath)});
+        ASSERT_TRUE(paused.waitForProgress(30)) << paused.stderrText();
+        paused.signal(SIGTERM);
+        ASSERT_EQ(paused.finish(), 143) << paused.stderrText();
+        EXPECT_EQ(paused.result().value("status", ""), "paused") << paused.stdoutText();
+
+        server.route(each.servedPath, server.serveBytes(file, Options().withHeader("Accept-Ranges", "bytes")));
+        FetchRun resumed({server.url(each.urlPath)});
+        ASSERT_EQ(resumed.finish(), 0) << resumed.stderrText();
+        ASSERT_EQ(resumed.result().value("status", ""), "completed") << resumed.stdoutText();
+        const auto shown = resumed.result().value("path", "");
+        EXPECT_NE(shown.find("\xEF\xBF\xBD"), std::string::npos) << shown;
+        const auto destination = Paths::documents() / each.fileName;
+        EXPECT_EQ(test::sha256OfFile(destination), sha256(file));
+    }
+}
+
 TEST_F(ScriptedFetchTest, AServerThatRefusesRangesWith503CompletesInTwentyRunsOfTwenty) {
     const std::string file = noise(1'000'000, 3);
     const std::string hash = sha256(file);
@@ -563,6 +608,26 @@ TEST_F(ScriptedFetchTest, AServerThatRefusesRangesWith503CompletesInTwentyRunsOf
         completed += exit == 0 ? 1 : 0;
     }
     RecordProperty("completedRuns", std::to_string(completed) + " of 20");
+}
+
+TEST_F(ScriptedFetchTest, RangeAnswersInAContentCodingAreNotTakenForTheFilesBytes) {
+    const std::string file = noise(1'000'000, 4);
+    // What a server that compresses its 206 answers sends: a range of the right length
+    // whose bytes are not the file's.
+    const std::string coded = noise(file.size(), 5);
+    server.route("/coded.bin", [whole = server.serveBytes(
+                                    file, Options().withHeader("Accept-Ranges", "bytes").withHeader("ETag", "\"c\"")),
+                                ranged = server.serveBytes(coded, Options()
+                                                                      .withHeader("Accept-Ranges", "bytes")
+                                                                      .withHeader("ETag", "\"c\"")
+                                                                      .withHeader("Content-Encoding", "gzip"))](
+                                   const httplib::Request& request, httplib::Response& response) {
+        request.has_header("Range") ? ranged(request, response) : whole(request, response);
+    });
+    FetchRun fetch({"--parts", "4", server.url("/coded.bin")});
+    ASSERT_EQ(fetch.finish(), 0) << fetch.stdoutText() << fetch.stderrText();
+    EXPECT_EQ(fetch.result().value("parts", 0), 1) << "the download falls back to one whole answer";
+    EXPECT_EQ(test::sha256OfFile(fetch.result().value("path", "")), sha256(file));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Starts the real program offscreen in an empty home, the way a user's first start
 // happens, and stops it as the system would (SIGTERM).
 #include "core/browser/BrowserTabEntryStore.h"
+#include "core/foundation/DataFolderLock.h"
+#include "core/foundation/Paths.h"
 #include "core/foundation/Uuid.h"
 #include "core/store/Database.h"
 #include "tests/support/ScriptedServer.h"
@@ -14,7 +16,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sstream>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -219,6 +224,47 @@ TEST_F(LaunchTest, ALaterStartHandsOverToTheRunningOneAndNoToolTouchesItsData) {
     kill(first, SIGKILL);
     EXPECT_EQ(waitFor(first), 128 + SIGKILL);
     ASSERT_EQ(runUntil([&] { return countLines(eventLog, "\"crash-reporting\"") == 2; }), 0);
+}
+
+TEST_F(LaunchTest, AStartWhileTheOwnerIsNotListeningYetWaitsForItAndHandsOver) {
+    // The test owns the data folder as an app does between taking it and listening.
+    const auto folder = Paths::applicationSupport();
+    auto ownership = DataFolderLock::acquire(folder);
+    ASSERT_TRUE(ownership);
+    const auto laterLog = home.path() / "later.log";
+    const pid_t later = start(VORN_EXECUTABLE, {}, laterLog);
+    ASSERT_GT(later, 0);
+    std::this_thread::sleep_for(1500ms);
+    int status = 0;
+    ASSERT_EQ(waitpid(later, &status, WNOHANG), 0) << "gave up at once: " << test::readFile(laterLog);
+
+    // Now the owner listens, where the app would: the later start reaches it.
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto socketPath = std::filesystem::temp_directory_path() / DataFolderLock::handOverName(folder);
+    std::filesystem::remove(socketPath);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    pollfd waiting{.fd = listener, .events = POLLIN, .revents = 0};
+    ASSERT_EQ(poll(&waiting, 1, 10'000), 1) << test::readFile(laterLog);
+    const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(connection, 0);
+    std::string said;
+    char buffer[64];
+    for (ssize_t got = 0;
+         said.find('\n') == std::string::npos && (got = read(connection, buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(connection);
+    EXPECT_EQ(said, "activate\n");
+    EXPECT_EQ(waitFor(later), 0) << test::readFile(laterLog);
+    close(listener);
+    std::filesystem::remove(socketPath);
+    // It handed over without opening anything of the folder.
+    EXPECT_FALSE(std::filesystem::exists(folder / Database::FILE_NAME));
 }
 
 TEST_F(LaunchTest, TheBrowserKeepsItsTabsAndARestartLoadsOnlyTheRememberedOne) {

@@ -198,6 +198,31 @@ TEST_F(DownloadTaskTest, ASinglePartGivenTheWholeFileAgainKeepsOnlyTheNewBody) {
     EXPECT_EQ(test::readFile(task->fileURL()), body);
 }
 
+TEST_F(DownloadTaskTest, AWholeFileAnswerCutOffOnItsWayLeavesThePiecesItWouldHaveReplaced) {
+    Settings::shared().set(SettingsKey::chunkNumber, std::int64_t{1});
+    serve(paced(body, 100'000));
+    auto task = start();
+    ASSERT_NO_FATAL_FAILURE(pauseWhenHolding(*task, 20'000));
+    const std::int64_t held = task->downloadRequests[0]->bytesOnDisk.value();
+    ASSERT_GT(held, 0);
+
+    serve(server.serveBytes(body, fileOptions().ignoringRanges().droppingAfter(10'000)));
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
+    std::int64_t onDisk = 0;
+    for (const auto& piece : piecesOf(task->id)) {
+        onDisk += static_cast<std::int64_t>(fs::file_size(piece));
+    }
+    EXPECT_EQ(onDisk, held) << "the pieces outlive the answer that was to replace them";
+    EXPECT_EQ(test::heldBytes(*task), held);
+
+    serve(server.serveBytes(body, fileOptions()));
+    task->connect();
+    ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+    EXPECT_EQ(test::readFile(task->fileURL()), body);
+    EXPECT_EQ(rangesAsked().back(), "bytes=" + std::to_string(held) + "-");
+}
+
 TEST_F(DownloadTaskTest, TooManyRequestsOnRangesRestartsAsOneBackgroundPart) {
     serve([whole = server.serveBytes(body, fileOptions())](const Request& request, Response& response) {
         if (request.has_header("Range")) {
@@ -679,6 +704,23 @@ TEST_F(DownloadTaskTest, ChangeUrlKeepsThePiecesAndContinuesFromTheNewUrl) {
     EXPECT_GT(kept, 0);
     EXPECT_EQ(task->url, server.url("/new/data.bin"));
     EXPECT_EQ(test::readFile(task->fileURL()), body);
+}
+
+TEST_F(DownloadTaskTest, NamesTooLongForTheWorkFileAreShortenedBeforeTheDownloadAndComplete) {
+    // Each its own letter: shortened alike, two would take one name and a number.
+    for (const auto& [bytes, letter] : std::vector<std::pair<std::size_t, char>>{{245, 'a'}, {255, 'b'}, {300, 'c'}}) {
+        SCOPED_TRACE(bytes);
+        const std::string name = std::string(bytes - 4, letter) + ".bin";
+        serve(server.serveBytes(body, fileOptions()), "/files/" + name);
+        auto task = start("/files/" + name);
+        ASSERT_TRUE(task);
+        const std::string given = task->fileName.value();
+        EXPECT_TRUE(given.ends_with(".bin")) << given;
+        EXPECT_LE(given.size(), std::min<std::size_t>(bytes, 215));
+        EXPECT_TRUE(name.starts_with(given.substr(0, given.size() - 4)));
+        ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+        EXPECT_EQ(test::readFile(task->fileURL()), body);
+    }
 }
 
 TEST_F(DownloadTaskTest, ALastComponentOfDotsSavesInsideTheDownloadFolder) {

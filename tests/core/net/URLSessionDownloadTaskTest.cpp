@@ -1,5 +1,6 @@
 #include "core/foundation/Paths.h"
 #include "core/net/NetworkPath.h"
+#include "core/net/ResumeDataFormat.h"
 #include "core/net/URLSession.h"
 #include "tests/core/net/RecordingDelegate.h"
 #include "tests/support/ScriptedServer.h"
@@ -8,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <set>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace vorn::net {
 namespace {
@@ -289,6 +293,37 @@ TEST_F(URLSessionDownloadTaskTest, BrokenBodiesFailAndKeepOnlyTheValidBytes) {
         ASSERT_TRUE(delegate->completionError(task->taskIdentifier()));
         EXPECT_EQ(delegate->completionError(task->taskIdentifier())->code, URLError::Code::badServerResponse);
     }
+}
+
+TEST_F(URLSessionDownloadTaskTest, AFullDiskFailsTheTransferAndHandsOverTheBytesWrittenBeforeIt) {
+    const auto body = patternBody(1024 * 1024);
+    server.route("/big", server.serveBytes(body));
+    // A file-size limit stands in for a full disk: the write that reaches it is cut short,
+    // the next one refused.
+    constexpr rlim_t LIMIT = 300001;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = LIMIT;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto task = session->downloadTask(makeRequest(server.url("/big")));
+    task->resume();
+    const bool completed = delegate->waitForCompletion(*task);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(completed);
+
+    const auto error = delegate->completionError(task->taskIdentifier());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, URLError::Code::cannotWriteToFile);
+    ASSERT_TRUE(error->resumeData) << "the bytes on disk are handed over";
+    const auto file = resumeDataTemporaryFilePath(*error->resumeData);
+    ASSERT_TRUE(file) << "the file holds exactly the bytes the resume data counts";
+    const auto kept = readFile(*file);
+    EXPECT_GT(kept.size(), 0U);
+    EXPECT_LE(kept.size(), LIMIT);
+    EXPECT_EQ(kept, body.substr(0, kept.size()));
 }
 
 TEST_F(URLSessionDownloadTaskTest, TimeoutAbortsAStallButNotASlowSteadyTransfer) {
@@ -575,6 +610,44 @@ TEST_F(URLSessionDownloadTaskTest, InvalidatedSessionCallsNoDelegateButStillAnsw
     runUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(delegate->events.size(), before);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(URLSessionDownloadTaskTest, BytesOfATransferUnderAFolderNameThatIsNotUtf8AreKeptWhenItStops) {
+    const auto body = patternBody(600000);
+    server.route("/file.bin", server.serveBytes(body, Options().stallingAfter(1000)));
+    auto configuration = test::testConfiguration();
+    const auto folder = Paths::caches() / "caf\xE9" / "transfers";
+    configuration.temporaryDirectory = folder;
+    auto latin1 = URLSession::make(configuration, delegate, Queue::main());
+    auto task = latin1->downloadTask(makeRequest(server.url("/file.bin")));
+    task->resume();
+    ASSERT_TRUE(waitForWritten(*task, 1000));
+    const auto data = stopWithResumeData(*task);
+    ASSERT_TRUE(data);
+    const auto file = resumeDataTemporaryFilePath(*data);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->parent_path(), folder);
+    EXPECT_EQ(readFile(*file), body.substr(0, 1000));
+    server.releaseStalls();
+    latin1->invalidateAndCancel();
+}
+
+TEST(ResumeDataTest, PathsComeBackByteForByteAndEarlierDataStillReads) {
+    for (const std::filesystem::path file :
+         {"/home/u/.cache/vorn/transfers/transfer-1.tmp", "/home/caf\xE9/.cache/vorn/transfers/transfer-2.tmp",
+          "/tmp/\xFF\xFE/\xE2\x82/t.tmp"}) {
+        const auto decoded = decodeResumeData(encodeResumeData({file, 42, 7}));
+        ASSERT_TRUE(decoded) << file;
+        EXPECT_EQ(decoded->file.string(), file.string());
+        EXPECT_EQ(decoded->length, 42);
+        EXPECT_EQ(decoded->firstByte, 7);
+    }
+    const auto earlier =
+        decodeResumeData(ResumeData{R"({"vorn.resume":1,"file":"/tmp/t.tmp","length":3,"firstByte":5})"});
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->file, "/tmp/t.tmp");
+    EXPECT_EQ(decodeResumeData(ResumeData{R"({"vorn.resume":1,"fileBytes":"2f7","length":3,"firstByte":5})"}),
+              std::nullopt);
 }
 
 TEST(ResumeDataTest, LeadsOnlyToTheUnchangedFileItNames) {

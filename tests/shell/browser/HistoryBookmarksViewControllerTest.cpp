@@ -134,8 +134,6 @@ private:
         auto* screen = browser->findChild<HistoryBookmarksViewController*>();
         if (screen) {
             (void)QTest::qWaitForWindowExposed(screen);
-            QCoreApplication::processEvents(); // the first lists from the database
-            (void)QTest::qWaitFor([] { return false; }, 50);
         }
         return screen;
     }
@@ -237,6 +235,7 @@ private slots:
         QVERIFY(!screen->bookmarkTable()->isVisible());
         QVERIFY(!screen->emptyLabel()->isVisible());
         QCOMPARE(screen->searchField()->placeholderText(), QStringLiteral("Search"));
+        QVERIFY(screen->searchField()->hasFocus());
         const QString threeDaysAgo = QLocale(QLocale::English, QLocale::UnitedStates)
                                          .toString(QDate::currentDate().addDays(-3), "dddd, MMMM d, yyyy");
         QCOMPARE(shown(*screen->historyTable()),
