@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         fs::remove(folder / "theirs.zip");
     };
     const double packOurs = best(noZips, [&] {
-        if (!vorn::ZipWriter::write(folder, "ours.zip", {tree})) {
+        if (!vorn::ZipWriter().write(folder, "ours.zip", {tree})) {
             std::fprintf(stderr, "Add to zip failed\n");
             std::exit(1);
         }

@@ -2,7 +2,6 @@
 
 #include "core/files/FileOperations.h"
 #include "core/files/FreeNamePlacement.h"
-#include "core/files/ZipWriter.h"
 #include "core/foundation/Debug.h"
 #include "core/foundation/Localized.h"
 #include "core/foundation/Queue.h"
@@ -69,6 +68,12 @@ std::optional<Alert> extractionAlert(const ArchiveExtractionResult& result, std:
     return makeNoticeAlert(Localized::error(), fillPlaceholders(*text, {{"{filename}", filename}}));
 }
 
+Alert zipFailureAlert(const ZipWriterError& error, std::string_view name) {
+    const auto& text =
+        error.code == ZipWriterError::Code::readFailed ? Localized::zipItemUnreadable() : Localized::zipNotWritten();
+    return makeNoticeAlert(Localized::error(), fillPlaceholders(text, {{"{filename}", name}}));
+}
+
 ArchiveOperations::ArchiveOperations(Dependencies dependencies) : m_dependencies(std::move(dependencies)) {}
 
 Alert ArchiveOperations::extractionPrompt(const std::filesystem::path& archive, std::function<void()> listingChanged) {
@@ -131,8 +136,8 @@ Alert ArchiveOperations::zipPrompt(std::filesystem::path folder, std::vector<std
                                         }});
     alert.actions.push_back(AlertAction{
         Localized::ok(), AlertActionStyle::normal,
-        [presentAlert = m_dependencies.presentAlert, folder = std::move(folder), items = std::move(items),
-         completion = std::move(completion),
+        [presentAlert = m_dependencies.presentAlert, zipWriter = m_dependencies.zipWriter, folder = std::move(folder),
+         items = std::move(items), completion = std::move(completion),
          listingChanged = std::move(listingChanged)](const std::vector<std::string>& texts) {
             if (texts.empty()) {
                 return;
@@ -148,12 +153,19 @@ Alert ArchiveOperations::zipPrompt(std::filesystem::path folder, std::vector<std
             if (completion) {
                 completion();
             }
-            Queue::global()->async([folder, items, name = *name, listingChanged, hold = std::move(hold)]() mutable {
-                if (auto zip = ZipWriter::write(folder, name, items); !zip) {
+            Queue::global()->async([zipWriter, folder, items, name = *name, presentAlert, listingChanged,
+                                    hold = std::move(hold)]() mutable {
+                std::optional<Alert> failed;
+                if (auto zip = zipWriter.write(folder, name, items); !zip) {
                     Debug::log("Add to zip " + name + " failed: " + zip.error().message);
+                    failed = zipFailureAlert(zip.error(), name);
                 }
-                Queue::main()->async([listingChanged = std::move(listingChanged), hold = std::move(hold)] {
+                Queue::main()->async([failed = std::move(failed), presentAlert = std::move(presentAlert),
+                                      listingChanged = std::move(listingChanged), hold = std::move(hold)]() mutable {
                     hold->end();
+                    if (failed && presentAlert) {
+                        presentAlert(std::move(*failed));
+                    }
                     if (listingChanged) {
                         listingChanged();
                     }

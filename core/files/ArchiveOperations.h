@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/ArchiveExtraction.h"
+#include "core/files/ZipWriter.h"
 #include "core/services/Alert.h"
 #include "core/services/Analytics.h"
 
@@ -25,6 +26,9 @@ struct ArchiveExtractionOutcome {
 /// none when everything was written.
 [[nodiscard]] std::optional<Alert> extractionAlert(const ArchiveExtractionResult& result, std::string_view filename);
 
+/// The alert that tells why "Add to zip" made no archive `name`, titled "Error".
+[[nodiscard]] Alert zipFailureAlert(const ZipWriterError& error, std::string_view name);
+
 /// The file manager's archive operations: the extraction prompt, "Extract" and "Unzip",
 /// and "Add to zip". Each extraction and packing holds the progress overlay, works on the
 /// pool and ends on the main queue by telling failures and calling `listingChanged`.
@@ -36,6 +40,7 @@ public:
         /// Shows an alert (the screen's presenter; nothing when the screen is gone).
         std::function<void(Alert)> presentAlert;
         ArchiveSpaceBudget budget = {};
+        ZipWriter zipWriter = {};
     };
 
     explicit ArchiveOperations(Dependencies dependencies);
@@ -52,7 +57,8 @@ public:
     /// "Add to zip" for `items` in `folder`: sends "File Zipped" at once and gives the name
     /// prompt. "Cancel" calls `completion`; "OK" with a name the prompt rules refuse tells
     /// "This name cannot be used." and touches nothing; else it calls `completion`, packs
-    /// on the pool (`ZipWriter`) and calls `listingChanged` when done.
+    /// on the pool (`ZipWriter`) and calls `listingChanged` when done, after telling a
+    /// failure (`zipFailureAlert`).
     [[nodiscard]] Alert zipPrompt(std::filesystem::path folder, std::vector<std::filesystem::path> items,
                                   std::function<void()> completion, std::function<void()> listingChanged);
 

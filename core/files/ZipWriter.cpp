@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <ctime>
-#include <memory>
+#include <system_error>
 
 namespace vorn {
 namespace {
@@ -27,9 +27,19 @@ constexpr std::uint64_t ZIP64_FROM_BYTES = 0xffffffffULL;
 constexpr uLong VERSION_MADE_BY_UNIX = (3U << 8) | 30U;
 constexpr uLong FLAG_UTF8 = 0x800;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
 };
+
+std::string errnoText(int code) {
+    return std::generic_category().message(code);
+}
 
 zip_fileinfo infoOf(const struct stat& status) {
     zip_fileinfo info{};
@@ -47,55 +57,84 @@ zip_fileinfo infoOf(const struct stat& status) {
     return info;
 }
 
+ZipWriterError failure(ZipWriterError::Code code, std::string message) {
+    return ZipWriterError{.code = code, .message = std::move(message)};
+}
+
 class Packer {
 public:
-    explicit Packer(zipFile zip) : m_zip(zip), m_buffer(BUFFER_BYTES) {}
+    Packer(zipFile zip, const ZipFileReads& reads) : m_zip(zip), m_reads(reads), m_buffer(BUFFER_BYTES) {}
 
-    // Adds `path` under `name`; false when the archive could not be written.
+    // Adds `path` under `name`; false, with `error()` set, when the archive cannot be whole.
     bool add(const std::filesystem::path& path, const std::string& name) {
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0) {
             return true; // gone meanwhile: nothing to store
         }
         if (S_ISDIR(status.st_mode)) {
-            if (!open(name + "/", status, false)) {
-                return false;
-            }
-            zipCloseFileInZip(m_zip);
-            std::error_code error;
-            for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-                // An upload or a copy still being written (or cut short) is nobody's file yet.
-                if (isWorkFileName(it->path().filename().native())) {
-                    continue;
-                }
-                if (!add(it->path(), name + "/" + it->path().filename().string())) {
-                    return false;
-                }
-            }
-            return true;
+            return addFolder(path, name, status);
         }
         if (!S_ISREG(status.st_mode)) {
             return true; // links, devices and FIFOs are not packed
         }
-        std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rbe"));
-        if (!in) {
-            return true;
+        return addFile(path, name, status);
+    }
+
+    [[nodiscard]] const std::optional<ZipWriterError>& error() const { return m_error; }
+
+private:
+    bool addFolder(const std::filesystem::path& path, const std::string& name, const struct stat& status) {
+        if (!open(name + "/", status, false)) {
+            return writeFailed();
+        }
+        if (zipCloseFileInZip(m_zip) != ZIP_OK) {
+            return writeFailed();
+        }
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+            // An upload or a copy still being written (or cut short) is nobody's file yet.
+            if (isWorkFileName(it->path().filename().native())) {
+                continue;
+            }
+            if (!add(it->path(), name + "/" + it->path().filename().string())) {
+                return false;
+            }
+        }
+        if (error) {
+            return readFailed(path, error.message());
+        }
+        return true;
+    }
+
+    bool addFile(const std::filesystem::path& path, const std::string& name, const struct stat& status) {
+        const Descriptor in{m_reads.open(path)};
+        if (in.fd < 0) {
+            return readFailed(path, errnoText(errno));
         }
         if (!open(name, status, static_cast<std::uint64_t>(status.st_size) >= ZIP64_FROM_BYTES)) {
-            return false;
+            return writeFailed();
         }
-        bool ok = true;
-        while (ok) {
-            const auto count = std::fread(m_buffer.data(), 1, m_buffer.size(), in.get());
+        while (true) {
+            const auto count = m_reads.read(in.fd, m_buffer.data(), m_buffer.size());
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count < 0) {
+                const int code = errno;
+                zipCloseFileInZip(m_zip);
+                return readFailed(path, errnoText(code));
+            }
             if (count == 0) {
                 break;
             }
-            ok = zipWriteInFileInZip(m_zip, m_buffer.data(), static_cast<unsigned>(count)) == ZIP_OK;
+            if (zipWriteInFileInZip(m_zip, m_buffer.data(), static_cast<unsigned>(count)) != ZIP_OK) {
+                zipCloseFileInZip(m_zip);
+                return writeFailed();
+            }
         }
-        return zipCloseFileInZip(m_zip) == ZIP_OK && ok;
+        return zipCloseFileInZip(m_zip) == ZIP_OK || writeFailed();
     }
 
-private:
     bool open(const std::string& name, const struct stat& status, bool zip64) {
         const auto info = infoOf(status);
         const uLong flags = Utf8Text::isValid(name) ? FLAG_UTF8 : 0;
@@ -104,13 +143,21 @@ private:
                                        0, VERSION_MADE_BY_UNIX, flags, zip64 ? 1 : 0) == ZIP_OK;
     }
 
-    zipFile m_zip;
-    std::vector<char> m_buffer;
-};
+    bool writeFailed() {
+        m_error = failure(ZipWriterError::Code::writeFailed, "the archive could not be written");
+        return false;
+    }
 
-ZipWriterError failure(ZipWriterError::Code code, std::string message) {
-    return ZipWriterError{.code = code, .message = std::move(message)};
-}
+    bool readFailed(const std::filesystem::path& path, const std::string& why) {
+        m_error = failure(ZipWriterError::Code::readFailed, "cannot read " + path.string() + ": " + why);
+        return false;
+    }
+
+    zipFile m_zip;
+    const ZipFileReads& m_reads;
+    std::vector<char> m_buffer;
+    std::optional<ZipWriterError> m_error;
+};
 
 bool syncFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -138,33 +185,40 @@ std::optional<std::string> zipArchiveName(std::string_view typed) {
     return *name;
 }
 
-tl::expected<std::filesystem::path, ZipWriterError> ZipWriter::write(const std::filesystem::path& folder,
-                                                                     std::string_view name,
-                                                                     const std::vector<std::filesystem::path>& items) {
+ZipFileReads ZipFileReads::system() {
+    return ZipFileReads{
+        .open = [](const std::filesystem::path& file) { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC); },
+        .read = [](int fd, char* buffer, std::size_t size) { return ::read(fd, buffer, size); },
+    };
+}
+
+tl::expected<std::filesystem::path, ZipWriterError>
+ZipWriter::write(const std::filesystem::path& folder, std::string_view name,
+                 const std::vector<std::filesystem::path>& items) const {
     const auto staging = temporarySibling(folder / "zip");
     const int reserved = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (reserved < 0) {
         return tl::unexpected(failure(ZipWriterError::Code::writeFailed, "no temporary file in the folder"));
     }
     ::close(reserved);
-    bool written = false;
-    {
-        auto* opened = zipOpen64(staging.c_str(), APPEND_STATUS_CREATE);
-        if (opened != nullptr) {
-            Packer packer(opened);
-            written = true;
-            for (const auto& item : items) {
-                if (!packer.add(item, item.filename().string())) {
-                    written = false;
-                    break;
-                }
+    std::optional<ZipWriterError> error =
+        failure(ZipWriterError::Code::writeFailed, "the archive could not be written");
+    if (auto* opened = zipOpen64(staging.c_str(), APPEND_STATUS_CREATE)) {
+        Packer packer(opened, m_reads);
+        for (const auto& item : items) {
+            if (!packer.add(item, item.filename().string())) {
+                break;
             }
-            written = zipClose(opened, nullptr) == ZIP_OK && written;
+        }
+        const bool closed = zipClose(opened, nullptr) == ZIP_OK;
+        error = packer.error();
+        if (!error && (!closed || !syncFile(staging))) {
+            error = failure(ZipWriterError::Code::writeFailed, "the archive could not be written");
         }
     }
-    if (!written || !syncFile(staging)) {
+    if (error) {
         ::unlink(staging.c_str());
-        return tl::unexpected(failure(ZipWriterError::Code::writeFailed, "the archive could not be written"));
+        return tl::unexpected(std::move(*error));
     }
     auto claimed = moveToFreeName(staging, folder, name);
     if (!claimed) {

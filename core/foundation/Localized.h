@@ -161,7 +161,11 @@
     TEXT(settingsTabTitle, "Tab.Settings", "Title of the window's tab that holds the settings")                        \
     TEXT(nameCannotBeUsed, "This name cannot be used.", "Error dialog text: a typed file or folder name is refused")   \
     TEXT(downloadsTitle, "Downloads", "Title of the list of downloads")                                                \
-    TEXT(noFiles, "No files", "Text shown when a folder holds no file or folder")
+    TEXT(noFiles, "No files", "Text shown when a folder holds no file or folder")                                      \
+    TEXT(zipItemUnreadable, "Not every file could be read, so {filename} was not made.",                               \
+         "Error dialog text: a file to pack into a new zip archive could not be read, so no archive was made")         \
+    TEXT(zipNotWritten, "{filename} could not be written.",                                                            \
+         "Error dialog text: a new zip archive could not be written (a full disk, for example)")
 
 namespace vorn {
 

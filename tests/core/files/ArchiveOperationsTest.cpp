@@ -163,5 +163,18 @@ TEST_F(ArchiveOperationsTest, AddToZipPromptsForANameAndRefusesOneThatCannotBeUs
     EXPECT_FALSE(m_overlay->shown());
 }
 
+TEST_F(ArchiveOperationsTest, AddToZipTellsAFileItCouldNotReadAndLeavesNoArchive) {
+    test::writeFile(docs() / "one.jpg", "1");
+    auto ops = operations();
+    // A file whose reads fail for root as well: its first page is never mapped.
+    const auto prompt = ops.zipPrompt(docs(), {docs() / "one.jpg", "/proc/self/mem"}, {}, relist());
+    answer(prompt, "OK", {"photos"});
+    waitForListings(1);
+    EXPECT_EQ(alertTexts(),
+              (std::vector<std::string>{"Error: Not every file could be read, so photos.zip was not made."}));
+    EXPECT_EQ(test::treeOf(docs()), (Tree{{"one.jpg", "1"}}));
+    EXPECT_FALSE(m_overlay->shown());
+}
+
 } // namespace
 } // namespace vorn

@@ -7,8 +7,51 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
 namespace vorn {
 namespace {
+
+// The system's reads, except that `broken` fails as a failing disk would, for root too:
+// its opening is refused when `failAfter` is none, else its reads fail once `failAfter`
+// bytes were given.
+ZipFileReads failingReads(std::filesystem::path broken, std::optional<std::size_t> failAfter) {
+    struct State {
+        int fd = -1;
+        std::size_t given = 0;
+    };
+    auto state = std::make_shared<State>();
+    return ZipFileReads{
+        .open =
+            [=](const std::filesystem::path& file) {
+                if (file == broken && !failAfter) {
+                    errno = EACCES;
+                    return -1;
+                }
+                const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+                if (file == broken) {
+                    state->fd = fd;
+                }
+                return fd;
+            },
+        .read = [=](int fd, char* buffer, std::size_t size) -> ssize_t {
+            if (fd != state->fd) {
+                return ::read(fd, buffer, size);
+            }
+            if (state->given >= *failAfter) {
+                errno = EIO;
+                return -1;
+            }
+            const auto count = ::read(fd, buffer, std::min(size, *failAfter - state->given));
+            state->given += static_cast<std::size_t>(std::max<ssize_t>(count, 0));
+            return count;
+        },
+    };
+}
 
 class ZipWriterTest : public testing::Test {
 protected:
@@ -58,7 +101,7 @@ TEST_F(ZipWriterTest, PacksFoldersRecursivelyForOtherProgramsAndRoundTrips) {
     const auto copy = docs() / "photos" / "bin" / ".run.sh.partial-12-3";
     test::writeFile(upload, "half an upload");
     test::writeFile(copy, "half a copy");
-    const auto zip = ZipWriter::write(docs(), "photos.zip", {docs() / "photos"});
+    const auto zip = ZipWriter().write(docs(), "photos.zip", {docs() / "photos"});
     ASSERT_TRUE(zip) << zip.error().message;
     EXPECT_EQ(*zip, docs() / "photos.zip");
     EXPECT_EQ(test::shell("unzip -tq " + zip->string() + " > /dev/null"), 0);
@@ -82,8 +125,8 @@ TEST_F(ZipWriterTest, PacksFoldersRecursivelyForOtherProgramsAndRoundTrips) {
 
 TEST_F(ZipWriterTest, ATakenNameGetsTheNextNumberAndNothingIsReplaced) {
     test::writeFile(docs() / "photos.zip", "older");
-    const auto first = ZipWriter::write(docs(), "photos.zip", {docs() / "photos" / "readme.txt"});
-    const auto second = ZipWriter::write(docs(), "photos.zip", {docs() / "photos" / "readme.txt"});
+    const auto first = ZipWriter().write(docs(), "photos.zip", {docs() / "photos" / "readme.txt"});
+    const auto second = ZipWriter().write(docs(), "photos.zip", {docs() / "photos" / "readme.txt"});
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->filename(), "photos(1).zip");
     EXPECT_EQ(second->filename(), "photos(2).zip");
@@ -94,10 +137,44 @@ TEST_F(ZipWriterTest, AFullDiskLeavesNoArchive) {
     test::writeFile(docs() / "photos" / "big.bin", test::noise(4 << 20));
     const test::FileSizeLimit limit(1 << 20);
     ASSERT_TRUE(limit.active());
-    const auto zip = ZipWriter::write(docs(), "photos.zip", {docs() / "photos"});
+    const auto zip = ZipWriter().write(docs(), "photos.zip", {docs() / "photos"});
     ASSERT_FALSE(zip);
     EXPECT_EQ(zip.error().code, ZipWriterError::Code::writeFailed);
     EXPECT_EQ(names(), (std::vector<std::string>{"photos"}));
+}
+
+TEST_F(ZipWriterTest, AFileThatCannotBeReadToItsEndLeavesNoArchive) {
+    const auto readme = docs() / "photos" / "readme.txt";
+    const auto large = docs() / "photos" / "caf\xc3\xa9" / "\xe6\x97\xa5\xe6\x9c\xac.txt";
+    struct Case {
+        const char* what;
+        ZipFileReads reads;
+        std::vector<std::filesystem::path> items;
+        std::filesystem::path broken;
+    };
+    const Case cases[] = {
+        {.what = "refused opening",
+         .reads = failingReads(readme, std::nullopt),
+         .items = {docs() / "photos"},
+         .broken = readme},
+        {.what = "first read fails", .reads = failingReads(readme, 0), .items = {docs() / "photos"}, .broken = readme},
+        {.what = "read fails part-way",
+         .reads = failingReads(large, 4096),
+         .items = {docs() / "photos"},
+         .broken = large},
+        // A real file whose reads fail for root as well: its first page is never mapped.
+        {.what = "unreadable system file",
+         .reads = ZipFileReads::system(),
+         .items = {docs() / "photos", "/proc/self/mem"},
+         .broken = "/proc/self/mem"},
+    };
+    for (const auto& c : cases) {
+        const auto zip = ZipWriter(c.reads).write(docs(), "photos.zip", c.items);
+        ASSERT_FALSE(zip) << c.what;
+        EXPECT_EQ(zip.error().code, ZipWriterError::Code::readFailed) << c.what;
+        EXPECT_NE(zip.error().message.find(c.broken.string()), std::string::npos) << zip.error().message;
+        EXPECT_EQ(names(), (std::vector<std::string>{"photos"})) << c.what;
+    }
 }
 
 } // namespace

@@ -61,7 +61,7 @@ int extract(const std::filesystem::path& archive) {
 int zip(const std::string& typed, const std::vector<std::filesystem::path>& items) {
     const auto name = vorn::zipArchiveName(typed);
     const auto written =
-        name ? vorn::ZipWriter::write(items.front().parent_path(), *name, items)
+        name ? vorn::ZipWriter().write(items.front().parent_path(), *name, items)
              : tl::expected<std::filesystem::path, vorn::ZipWriterError>(tl::unexpected(vorn::ZipWriterError{
                    .code = vorn::ZipWriterError::Code::nameUnavailable, .message = "name cannot be used"}));
     std::cout << nlohmann::json{{"status", written ? "ok" : "failed"},
