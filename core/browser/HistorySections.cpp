@@ -80,6 +80,19 @@ RecordDate HistorySections::startOfDay(RecordDate date) const {
     return U_SUCCESS(status) ? fromUDate(start) : std::chrono::floor<std::chrono::days>(date);
 }
 
+RecordDate HistorySections::startOfNextDay(RecordDate dayStart) const {
+    const auto fallback = dayStart + std::chrono::days(1);
+    if (!m_icu->calendar) {
+        return fallback;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    auto& calendar = *m_icu->calendar;
+    calendar.setTime(toUDate(dayStart), status);
+    calendar.add(UCAL_DATE, 1, status);
+    const UDate next = calendar.getTime(status);
+    return U_SUCCESS(status) ? startOfDay(fromUDate(next)) : fallback;
+}
+
 std::string HistorySections::header(RecordDate date) const {
     if (!m_icu->format) {
         return {};
@@ -96,13 +109,18 @@ std::vector<HistorySection> HistorySections::sections(const std::vector<HistoryE
     const auto folded = foldCase(search);
     std::vector<HistorySection> result;
     std::optional<RecordDate> day;
-    // The records come newest first, so one day's visits stand together; each day's
-    // start is the calendar's (23- and 25-hour days included).
+    RecordDate nextDay;
+    // The records come newest first, so one day's visits stand together; each day runs
+    // from the calendar's start of it to the start of the next calendar day (23- and
+    // 25-hour days included), so the calendar is asked once per day, not per visit.
     for (const auto& entry : newestFirst) {
-        const auto start = startOfDay(entry.date);
-        if (!day || *day != start) {
+        if (!day || entry.date < *day || entry.date >= nextDay) {
+            const auto start = startOfDay(entry.date);
+            if (!day || *day != start) {
+                result.push_back({.header = header(start), .items = {}});
+            }
             day = start;
-            result.push_back({.header = header(start), .items = {}});
+            nextDay = startOfNextDay(start);
         }
         if (matches(entry.url, entry.title, folded)) {
             result.back().items.push_back({.id = entry.id, .url = entry.url, .title = entry.title});

@@ -61,6 +61,8 @@ public:
     [[nodiscard]] std::string header(RecordDate date) const;
     /// The start of the calendar day of `date`.
     [[nodiscard]] RecordDate startOfDay(RecordDate date) const;
+    /// The start of the calendar day after the one that starts at `dayStart`.
+    [[nodiscard]] RecordDate startOfNextDay(RecordDate dayStart) const;
 
     /// A list shows nothing when it has no rows; the search field stays while a search is
     /// typed, so it can be changed.

@@ -144,8 +144,9 @@ QueuePtr DownloadManager::saveQueue(std::int64_t) {
 void DownloadManager::restoreDownloads() {
     const auto store = DownloadTaskStore::shared();
     auto records = store->loadAll();
+    const auto documents = Paths::documents().lexically_normal();
     for (auto& record : records) {
-        downloadTasks[record.id] = DownloadTask::initFromEntry(record, saveQueue(record.id));
+        downloadTasks[record.id] = DownloadTask::initFromEntry(record, saveQueue(record.id), documents);
         // Its texts go at once, for the next downloads to reuse: with many records the
         // copies would otherwise add to the peak of the start.
         record = DownloadEntry{};

@@ -30,9 +30,9 @@ std::vector<std::string> downloadFolderComponents() {
                                             Paths::documents());
 }
 
-// True when `savePath` names a file below Documents (a folder of its own, not Documents
-// itself), symlinks resolved.
-bool isSafeSavePath(const std::string& savePath) {
+// True when `savePath` names a file below `documents` (lexically normal; a folder of its
+// own, not Documents itself), symlinks resolved.
+bool isSafeSavePath(const fs::path& documents, const std::string& savePath) {
     if (savePath.find('\0') != std::string::npos) {
         return false;
     }
@@ -40,7 +40,6 @@ bool isSafeSavePath(const std::string& savePath) {
     while (relative.starts_with('/')) {
         relative.remove_prefix(1);
     }
-    const fs::path documents = Paths::documents().lexically_normal();
     const fs::path file = (documents / fs::path(relative)).lexically_normal();
     const std::string name = file.filename().string();
     if (name.empty() || name == "." || name == "..") {
@@ -88,6 +87,11 @@ DownloadTask::DownloadTask(Setup setup)
 DownloadTask::~DownloadTask() = default;
 
 std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& entry, QueuePtr saveQueue) {
+    return initFromEntry(entry, std::move(saveQueue), Paths::documents().lexically_normal());
+}
+
+std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& entry, QueuePtr saveQueue,
+                                                          const fs::path& documents) {
     Setup setup;
     setup.id = entry.id;
     setup.url = entry.url;
@@ -110,7 +114,7 @@ std::shared_ptr<DownloadTask> DownloadTask::initFromEntry(const DownloadEntry& e
         break;
     }
     if (const std::string safeName = safeFileName(entry.filename);
-        safeName != entry.filename || !isSafeSavePath(entry.savePath)) {
+        safeName != entry.filename || !isSafeSavePath(documents, entry.savePath)) {
         // Written by hand or by something else than this engine: never followed.
         Debug::log("[" + safeName + "] Stored destination leads outside the download folder.");
         setup.fileName = safeName;

@@ -63,6 +63,10 @@ public:
     /// file name or destination would lead outside Documents comes back failed, under
     /// its name made safe in the download folder.
     [[nodiscard]] static std::shared_ptr<DownloadTask> initFromEntry(const DownloadEntry& entry, QueuePtr saveQueue);
+    /// The same with Documents (lexically normal) worked out once by the caller, for a
+    /// restore of many records.
+    [[nodiscard]] static std::shared_ptr<DownloadTask> initFromEntry(const DownloadEntry& entry, QueuePtr saveQueue,
+                                                                     const std::filesystem::path& documents);
     DownloadTask(const DownloadTask&) = delete;
     DownloadTask& operator=(const DownloadTask&) = delete;
     ~DownloadTask();

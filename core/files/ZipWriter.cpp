@@ -5,6 +5,7 @@
 #include "core/files/Utf8Text.h"
 #include "core/foundation/AtomicFile.h"
 #include "core/foundation/UrlHelpers.h"
+#include "core/foundation/WorkFileName.h"
 
 #include <fcntl.h>
 #include <minizip/zip.h>
@@ -63,6 +64,10 @@ public:
             zipCloseFileInZip(m_zip);
             std::error_code error;
             for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+                // An upload or a copy still being written (or cut short) is nobody's file yet.
+                if (isWorkFileName(it->path().filename().native())) {
+                    continue;
+                }
                 if (!add(it->path(), name + "/" + it->path().filename().string())) {
                     return false;
                 }

@@ -55,6 +55,10 @@ HistoryBookmarksViewController::HistoryBookmarksViewController(Dependencies depe
     // the stored value agree from the start ("historyTabIndex" 7 is stored as 1).
     const int segment = HistorySections::segmentFor(m_dependencies.settings.integer(SettingsKey::historyTabIndex));
     segmentButton(segment)->setChecked(true);
+    // The lists as they stand, so that the screen opens whole (its search field ready for
+    // the keys); the observed queries then deliver the same and change nothing.
+    m_historyModel->setSections(m_sections->sections(m_history.allNewestFirst(), {}));
+    m_bookmarkModel->setRows(HistorySections::bookmarkRows(m_bookmarks.allNewestFirst(), {}));
     segmentChanged();
     bindLists();
 }
@@ -377,6 +381,13 @@ bool HistoryBookmarksViewController::eventFilter(QObject* watched, QEvent* event
     case Qt::Key_Delete:
         if (current.isValid()) {
             deleteRow(*list, current.row());
+            return true;
+        }
+        break;
+    case Qt::Key_Menu:
+        // The row menu of the current row, beside it rather than in the list's middle.
+        if (current.isValid()) {
+            showRowMenu(*list, list->visualRect(current).center());
             return true;
         }
         break;

@@ -84,6 +84,13 @@ TEST_F(HistorySectionsTest, FullDatesAndDaysOfEveryLength) {
             EXPECT_EQ(titles(result[i]), c.days[i]) << result[i].header;
         }
     }
+    // The next day starts by the calendar, not 24 hours later.
+    for (const auto& [when, length] : {std::pair{berlin(2026, 3, 29, 12, 0, true), hours(23)},
+                                       std::pair{berlin(2026, 10, 25, 12, 0, false), hours(25)},
+                                       std::pair{berlin(2026, 6, 10, 12, 0, true), hours(24)}}) {
+        const auto start = sections.startOfDay(when);
+        EXPECT_EQ(sections.startOfNextDay(start) - start, length);
+    }
     // Dates far from now still get a header.
     EXPECT_FALSE(sections.header(berlin(1969, 7, 20, 20, 17, false)).empty());
     EXPECT_FALSE(sections.header(berlin(9999, 12, 31, 12, 0, false)).empty());

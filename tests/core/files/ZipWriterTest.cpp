@@ -53,6 +53,11 @@ TEST_F(ZipWriterTest, TypedNamesFollowThePromptRules) {
 
 TEST_F(ZipWriterTest, PacksFoldersRecursivelyForOtherProgramsAndRoundTrips) {
     std::filesystem::create_symlink("/etc/passwd", docs() / "photos" / "link");
+    // Work files of an upload and of a copy being written are not the user's files yet.
+    const auto upload = docs() / "photos" / ".vorn-upload-0123456789abcdef.part";
+    const auto copy = docs() / "photos" / "bin" / ".run.sh.partial-12-3";
+    test::writeFile(upload, "half an upload");
+    test::writeFile(copy, "half a copy");
     const auto zip = ZipWriter::write(docs(), "photos.zip", {docs() / "photos"});
     ASSERT_TRUE(zip) << zip.error().message;
     EXPECT_EQ(*zip, docs() / "photos.zip");
@@ -62,7 +67,9 @@ TEST_F(ZipWriterTest, PacksFoldersRecursivelyForOtherProgramsAndRoundTrips) {
     // Another program sees the same tree, names, empty folders and modes; the link is not packed.
     const auto unzipped = m_dir.path() / "unzipped";
     ASSERT_EQ(test::shell("unzip -q " + zip->string() + " -d " + unzipped.string()), 0);
-    std::filesystem::remove(docs() / "photos" / "link");
+    for (const auto& notPacked : {docs() / "photos" / "link", upload, copy}) {
+        std::filesystem::remove(notPacked);
+    }
     EXPECT_EQ(test::treeOf(unzipped / "photos"), test::treeOf(docs() / "photos"));
     EXPECT_EQ(std::filesystem::status(unzipped / "photos" / "bin" / "run.sh").permissions(),
               std::filesystem::perms(0755));

@@ -2,7 +2,7 @@
 // both on 127.0.0.1 only. Run by ctest as `node --test`; VORN_SHARE_SERVE names the tool.
 import { after, afterEach, before, beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
@@ -53,11 +53,20 @@ function onDisk(relative) {
 }
 
 // Starts the server tool on `folder` and resolves with it and its origin once it printed
-// where it listens.
-function startServer(folder) {
+// where it listens. With `diskBytes`, `folder` is first made a disk of that size of its
+// own: a tmpfs in a mount namespace of the tool's, which nothing else sees.
+function startServer(folder, diskBytes = null) {
   const tool = process.env.VORN_SHARE_SERVE;
   assert.ok(tool, "VORN_SHARE_SERVE must name the VornShareServe executable");
-  const child = spawn(tool, [folder], { stdio: ["pipe", "pipe", "inherit"] });
+  const [command, args] =
+    diskBytes === null
+      ? [tool, [folder]]
+      : [
+          "unshare",
+          ["-rm", "--propagation", "private", "sh", "-c",
+           `mount -t tmpfs -o size=${diskBytes} tmpfs "$1" && exec "$0" "$1"`, tool, folder],
+        ];
+  const child = spawn(command, args, { stdio: ["pipe", "pipe", "inherit"] });
   return new Promise((resolve, reject) => {
     const lines = readline.createInterface({ input: child.stdout });
     const fail = (why) => reject(new Error(`VornShareServe ${why}`));
@@ -317,4 +326,35 @@ test("a folder that is gone: the page says so and shows the nearest one that exi
   await row("Music").waitFor();
   assert.equal(fs.existsSync(path.join(root, "Doomed")), false);
   assert.equal(await row("lost.txt").count(), 0);
+});
+
+test("an upload longer than the room on the disk is refused at once and the disk keeps its room", async (t) => {
+  if (spawnSync("unshare", ["-rm", "true"]).status !== 0) {
+    t.skip("no mount namespace can be made here");
+    return;
+  }
+  // 96 MiB, of which the server keeps 64 MiB free for everything else writing there.
+  const small = fs.mkdtempSync(path.join(os.tmpdir(), "vorn-share-small-"));
+  const big = path.join(small, "..", `${path.basename(small)}-big.bin`);
+  fs.writeFileSync(big, Buffer.alloc(40 * 1024 * 1024, 7));
+  const { child, origin: smallOrigin } = await startServer(small, 96 * 1024 * 1024);
+  try {
+    const listed = page.waitForResponse((response) => response.url().includes("/api/list"));
+    await page.goto(`${smallOrigin}/`);
+    await listed;
+    await page.locator("#empty").waitFor();
+
+    const refused = await upload(big);
+    assert.equal(refused.status(), 507);
+    await page.locator("#message.error").filter({ hasText: "There is not enough free space on the disk." }).waitFor();
+    assert.equal(await rows().count(), 0);
+
+    const fits = await upload({ name: "fits.txt", mimeType: "text/plain", buffer: Buffer.from("fits\n") });
+    assert.equal(fits.status(), 200);
+    await row("fits.txt").waitFor();
+  } finally {
+    await stopServer(child);
+    fs.rmSync(big, { force: true });
+    fs.rmSync(small, { recursive: true, force: true });
+  }
 });
