@@ -5,6 +5,7 @@
 #include "core/foundation/Debug.h"
 #include "core/foundation/FileHelpers.h"
 #include "core/foundation/Localized.h"
+#include "core/foundation/WorkFileName.h"
 #include "core/services/Analytics.h"
 
 #include <algorithm>
@@ -28,11 +29,46 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// Copies `item` to the new path `target`: a link as a link, a file with its permissions,
+// a folder with everything in it. Pipes, sockets and devices inside a folder are left out
+// (they hold nothing to copy, and the copy of the rest must not fail for them), and so are
+// the work files of uploads and copies still being written.
+std::error_code copyTree(const fs::path& item, const fs::path& target, bool inFolder) {
+    std::error_code error;
+    const auto status = fs::symlink_status(item, error);
+    if (error) {
+        return error;
+    }
+    if (fs::is_symlink(status)) {
+        fs::copy_symlink(item, target, error);
+    } else if (fs::is_regular_file(status)) {
+        fs::copy_file(item, target, error);
+    } else if (fs::is_directory(status)) {
+        if (fs::create_directory(target, error); error) {
+            return error;
+        }
+        for (fs::directory_iterator it(item, error), end; !error && it != end; it.increment(error)) {
+            // An upload or a copy still being written there is nobody's file yet.
+            if (isWorkFileName(it->path().filename().native())) {
+                continue;
+            }
+            if (const auto inner = copyTree(it->path(), target / it->path().filename(), true)) {
+                return inner;
+            }
+        }
+        if (!error) {
+            fs::permissions(target, status.permissions(), error);
+        }
+    } else if (!inFolder) {
+        error = std::make_error_code(std::errc::operation_not_supported);
+    }
+    return error;
+}
+
 // Copies `item` (a link as a link, a folder with everything in it) to `target`, which
 // must not exist; on failure removes whatever part of the copy was made.
 std::error_code copyItem(const fs::path& item, const fs::path& target) {
-    std::error_code error;
-    fs::copy(item, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    const auto error = copyTree(item, target, false);
     if (error) {
         std::error_code ignored;
         fs::remove_all(target, ignored);

@@ -384,6 +384,13 @@ bool HistoryBookmarksViewController::eventFilter(QObject* watched, QEvent* event
             return true;
         }
         break;
+    case Qt::Key_Menu:
+        // The row menu of the current row, beside it rather than in the list's middle.
+        if (current.isValid()) {
+            showRowMenu(*list, list->visualRect(current).center());
+            return true;
+        }
+        break;
     case Qt::Key_F2:
         if (list == m_bookmarkTable && current.isValid()) {
             renameRow(current.row());

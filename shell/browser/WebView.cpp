@@ -143,7 +143,9 @@ WebView::WebView(WebViewServices services, QWidget* parent)
     m_interceptor = new WebViewInterceptor(m_page);
     m_page->setUrlRequestInterceptor(m_interceptor);
     m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
-    m_page->setBackgroundColor(palette().color(QPalette::Base));
+    // Pages that paint no background of their own get the web's white: their text is
+    // black by default, which the dark window colour would all but hide.
+    m_page->setBackgroundColor(Qt::white);
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_view);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -163,6 +164,25 @@ TEST_F(FileOperationsTest, AFolderNeverMovesIntoItself) {
     // A sibling whose name begins the same is not inside it.
     fs::create_directory(path("ab"));
     EXPECT_EQ(m_operations.move(path("a"), path("ab")).value(), path("ab/a"));
+}
+
+TEST_F(FileOperationsTest, PipesAndWorkFilesInsideAFolderAreLeftOutOfItsCopy) {
+    fs::create_directories(path("Folder/inner"));
+    test::writeFile(path("Folder/inner/.vorn-upload-0123456789abcdef.part"), "half an upload");
+    test::writeFile(path("Folder/inner/song.mp3"), "song");
+    fs::permissions(path("Folder/inner"), fs::perms(0750));
+    ASSERT_EQ(::mkfifo(path("Folder/pipe").c_str(), 0600), 0);
+    fs::create_symlink("inner/song.mp3", path("Folder/link"));
+
+    EXPECT_EQ(m_operations.duplicate(path("Folder")).value(), path("Folder(1)"));
+    EXPECT_EQ(names(path("Folder(1)")), (Names{"inner", "link"}));
+    EXPECT_EQ(names(path("Folder(1)/inner")), (Names{"song.mp3"}));
+    EXPECT_EQ(test::readFile(path("Folder(1)/inner/song.mp3")), "song");
+    EXPECT_EQ(fs::status(path("Folder(1)/inner")).permissions(), fs::perms(0750));
+    EXPECT_TRUE(fs::is_symlink(path("Folder(1)/link")));
+    // A pipe on its own is no file to copy.
+    EXPECT_EQ(m_operations.duplicate(path("Folder/pipe")).error().code, FileOperationError::Code::failed);
+    EXPECT_EQ(names(path("Folder")), (Names{"inner", "link", "pipe"}));
 }
 
 TEST_F(FileOperationsTest, AFailedDuplicateLeavesNothing) {

@@ -9,6 +9,7 @@
 #include "tests/support/ScriptedServer.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <atomic>
@@ -72,7 +73,7 @@ private:
     }
 
     shell::AlertDialog* waitForPrompt(shell::WebView& view) {
-        (void)QTest::qWaitFor([&] { return view.downloadPrompt() != nullptr; }, 10000);
+        (void)test::waitUntil([&] { return view.downloadPrompt() != nullptr; }, 10000);
         return view.downloadPrompt();
     }
 
@@ -90,9 +91,11 @@ private slots:
         host->homeUrl = server->url("/");
         server->route("/", html("<html><title>Home</title></html>"));
         tab = host->webView(host->newTab());
+        // The start page's load ends before a test loads its own page.
+        QSignalSpy started(tab->webView()->page(), &QWebEnginePage::loadFinished);
         tab->setup(false, std::nullopt);
         tab->show();
-        (void)QTest::qWaitFor([&] { return tab->url().path() == QStringLiteral("/"); }, 10000);
+        (void)test::waitUntil([&] { return !started.isEmpty(); }, 10000);
         Settings::shared().set(SettingsKey::blockPopups, true);
     }
 
@@ -326,7 +329,14 @@ private slots:
         DebugCapture log;
         click(*tab);
         QTRY_VERIFY_WITH_TIMEOUT(server->requestCount("/slow.zip") == 1, 10000);
-        QVERIFY(test::loadAndWait(*tab, url("/elsewhere")));
+        // The held navigation's own end may still come in: wait for the new page's.
+        QSignalSpy finished(tab->webView()->page(), &QWebEnginePage::loadFinished);
+        tab->load(url("/elsewhere"));
+        QVERIFY(test::waitUntil([&] {
+            return tab->url().path() == QStringLiteral("/elsewhere") &&
+                   std::any_of(finished.begin(), finished.end(),
+                               [](const QList<QVariant>& args) { return args[0].toBool(); });
+        }));
         release->store(true);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains("came after the tab moved on"), 15000);
         QTest::qWait(200);

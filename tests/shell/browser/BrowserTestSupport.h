@@ -14,14 +14,17 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,15 +82,39 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> storedUrls;
 };
 
+/// Runs Qt's event loop until `done` holds or `timeoutMs` has passed; whether it holds.
+/// The engine's own work arrives as a chain of events, so the loop waits on them
+/// instead of sleeping between rounds as QTest's waits do (which makes every page load
+/// seconds slower).
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(5);
+    loop.exec();
+    return done();
+}
+
 /// Runs `script` in the tab's page and waits for its result.
 inline QVariant runScript(shell::WebView& tab, const QString& script, int timeoutMs = 10000) {
     QVariant result;
-    bool done = false;
-    tab.webView()->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
+    auto done = std::make_shared<bool>(false);
+    tab.webView()->page()->runJavaScript(script, [&result, done](const QVariant& value) {
+        if (!*done) {
+            result = value;
+            *done = true;
+        }
     });
-    (void)QTest::qWaitFor([&] { return done; }, timeoutMs);
+    (void)waitUntil([&] { return *done; }, timeoutMs);
+    *done = true; // a late answer finds `result` gone
     return result;
 }
 
@@ -100,7 +127,7 @@ inline bool loadAndWait(shell::WebView& tab, const QUrl& url, int timeoutMs = 15
         ok = success;
     });
     tab.load(url);
-    (void)QTest::qWaitFor([&] { return finished; }, timeoutMs);
+    (void)waitUntil([&] { return finished; }, timeoutMs);
     QObject::disconnect(connection);
     return finished && ok;
 }

@@ -12,6 +12,7 @@
 #include "shell/browser/BrowserProfile.h"
 #include "shell/browser/BrowserShareActivities.h"
 #include "shell/browser/BrowserViewController.h"
+#include "shell/browser/HistoryCellView.h"
 #include "shell/browser/PageListModel.h"
 #include "tests/support/RecordingServices.h"
 #include "tests/support/ScriptedServer.h"
@@ -463,6 +464,14 @@ private slots:
         }
         QCOMPARE(entries, (QStringList{"Delete", "Rename"}));
         screen->rowMenu()->close();
+        // The menu key opens the same menu for the current row.
+        list->setCurrentIndex(list->model()->index(0, 0));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Menu);
+        QVERIFY(screen->rowMenu());
+        QVERIFY(screen->rowMenu()->isVisible());
+        QCOMPARE(screen->rowMenu()->actions().size(), 2);
+        screen->rowMenu()->close();
 
         // F2 asks for the new title, holding the stored one; Cancel changes nothing.
         list->setCurrentIndex(list->model()->index(1, 0));
@@ -493,6 +502,20 @@ private slots:
         const auto top = bookmarks.allNewestFirst().front();
         QVERIFY(top.id != older.id);
         QCOMPARE(top.title, std::string());
+    }
+
+    void storedTextsArePaintedOnOneLine_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("painted");
+        QTest::newRow("line breaks") << QByteArray("first\nsecond\r\tthird") << QStringLiteral("first second  third");
+        QTest::newRow("markup stays text") << QByteArray("<b>bold</b> &amp;") << QStringLiteral("<b>bold</b> &amp;");
+        QTest::newRow("invalid UTF-8") << QByteArray("caf\xC3 \xFF") << QStringLiteral("caf\uFFFD \uFFFD");
+        QTest::newRow("10 kB") << QByteArray(10'000, 'x') << QString(2000, QLatin1Char('x'));
+    }
+    void storedTextsArePaintedOnOneLine() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, painted);
+        QCOMPARE(shell::HistoryCellView::oneLine(QString::fromStdString(stored.toStdString())), painted);
     }
 
     void theShareMenuActivitiesDoTheirWork() {
