@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     vorn::MergeJob job;
     job.contentLength = total;
     job.destination = folder / "out" / "file.bin";
-    job.workFile = vorn::mergeWorkFile(job.destination, 1);
+    job.workFile = vorn::mergeWorkFile(job.destination, "bench");
     const std::int64_t share = total / parts;
     std::int64_t largest = 0;
     for (int k = 0; k < parts; ++k) {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -272,22 +272,33 @@ std::size_t DownloadEntryStore::removeAll(const std::vector<std::pair<std::int64
         }
         return text + "]";
     };
-    std::set<std::pair<std::int64_t, std::string>> wanted(records.begin(), records.end());
-    std::set<std::int64_t> ids;
-    for (const auto& record : records) {
-        ids.insert(record.first);
+    // The records in order, looked up by halving (no copy of each record's token), and
+    // the distinct ids among them.
+    std::vector<std::size_t> order(records.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return records[a] < records[b]; });
+    order.erase(
+        std::unique(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return records[a] == records[b]; }),
+        order.end());
+    std::vector<std::int64_t> ids;
+    for (const std::size_t index : order) {
+        if (ids.empty() || ids.back() != records[index].first) {
+            ids.push_back(records[index].first);
+        }
     }
     return m_database->write(RecordKind::downloadEntry, [&](Connection& connection) {
         auto find = connection.prepare("SELECT rowId, id, coalesce(creationToken, '') FROM DownloadEntry WHERE id IN "
                                        "(SELECT value FROM json_each(?1))");
         find.bind(1, jsonArray(ids));
         std::vector<std::int64_t> rowIds;
-        std::set<std::pair<std::int64_t, std::string>> found;
+        std::vector<bool> found(order.size(), false);
         while (find.next()) {
-            auto record = std::pair{find.columnInt64(1), find.columnText(2)};
-            if (wanted.contains(record)) {
+            const auto record = std::pair{find.columnInt64(1), find.columnText(2)};
+            const auto at = std::lower_bound(order.begin(), order.end(), record,
+                                             [&](std::size_t index, const auto& key) { return records[index] < key; });
+            if (at != order.end() && records[*at] == record) {
                 rowIds.push_back(find.columnInt64(0));
-                found.insert(std::move(record));
+                found[static_cast<std::size_t>(at - order.begin())] = true;
             }
         }
         if (rowIds.empty()) {
@@ -301,10 +312,14 @@ std::size_t DownloadEntryStore::removeAll(const std::vector<std::pair<std::int64
         auto entries = connection.prepare("DELETE FROM DownloadEntry WHERE rowId IN (SELECT value FROM json_each(?1))");
         entries.bind(1, rows);
         entries.run();
-        for (const auto& record : found) {
-            connection.noteChange(RecordKind::downloadEntry, record.first, RecordChange::removed);
+        std::size_t removed = 0;
+        for (std::size_t at = 0; at < order.size(); ++at) {
+            if (found[at]) {
+                connection.noteChange(RecordKind::downloadEntry, records[order[at]].first, RecordChange::removed);
+                ++removed;
+            }
         }
-        return found.size();
+        return removed;
     });
 }
 

@@ -575,7 +575,7 @@ void DownloadTask::cancel(RecordRemoval removal) {
 }
 
 DownloadTask::Leftovers DownloadTask::cancelLeavingFiles() {
-    Leftovers left{.pieces = {}, .savePath = savePath, .id = id};
+    Leftovers left{.pieces = {}, .savePath = savePath, .id = id, .creationToken = creationToken};
     left.pieces.reserve(downloadRequests.size());
     stopForCancel(RecordRemoval::byCaller,
                   [&left](DownloadRequest& part) { left.pieces.push_back(part.detachLeavingPieces()); });
@@ -589,7 +589,7 @@ void DownloadTask::Leftovers::remove(const fs::path& caches, const fs::path& doc
     for (const auto& each : pieces) {
         each.remove(caches);
     }
-    removeQuietly(mergeWorkFile(fileURL(documents, savePath), id));
+    removeQuietly(mergeWorkFile(fileURL(documents, savePath), creationToken));
 }
 
 void DownloadTask::stopForCancel(RecordRemoval removal, const std::function<void(DownloadRequest&)>& stopPart) {

@@ -148,6 +148,7 @@ public:
         std::vector<DownloadRequest::Pieces> pieces;
         std::string savePath;
         std::int64_t id = 0;
+        std::string creationToken;
         /// Deletes the pieces from `caches` and the merge work file beside the destination
         /// below `documents`. On the merge queue, after a merge that may still write it.
         void remove(const std::filesystem::path& caches, const std::filesystem::path& documents) const;

@@ -175,6 +175,13 @@ void DownloadTask::handleProbeResponse(const std::optional<net::HTTPURLResponse>
         return;
     }
     const net::HTTPURLResponse answer = response.value_or(net::HTTPURLResponse{});
+    if (answer.statusCode == 206 && !fileLength(answer)) {
+        // Only part of the file, and no word of how long it is: whatever was fetched
+        // would be taken for the whole file.
+        log("Initial request failed: the server sent part of the file without its length");
+        status.accept(DownloadStatus::fail);
+        return;
+    }
     doPageCheck = false;
 
     HandshakeInput input;

@@ -24,7 +24,7 @@ void DownloadTask::finalize() {
     }
     job.contentLength = contentLength.value();
     job.destination = fileURL();
-    job.workFile = mergeWorkFile(job.destination, id);
+    job.workFile = mergeWorkFile(job.destination, creationToken);
     job.replacesDestination = m_replacesOwnFile;
 
     finishProgress.accept(0);
@@ -143,7 +143,7 @@ bool DownloadTask::resumeCutOffMerge() {
     }
     namespace fs = std::filesystem;
     std::error_code error;
-    if (fs::exists(mergeWorkFile(fileURL(), id), error)) {
+    if (fs::exists(mergeWorkFile(fileURL(), creationToken), error)) {
         // The work file holds the pieces merged so far; the merge picks up after them.
         log("Resuming the cut-off merge.");
         if (status.value() == DownloadStatus::fail) {
@@ -174,7 +174,7 @@ void DownloadTask::deleteMergeWorkFile() {
         m_mergeCancelled->store(true);
     }
     // On the merge queue, so that it runs after a merge that may still be writing it.
-    DownloadManager::fileMergeQueue()->async([workFile = mergeWorkFile(fileURL(), id)] {
+    DownloadManager::fileMergeQueue()->async([workFile = mergeWorkFile(fileURL(), creationToken)] {
         std::error_code error;
         std::filesystem::remove(workFile, error);
     });

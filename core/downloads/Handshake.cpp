@@ -24,6 +24,16 @@ bool equalsIgnoringCase(std::string_view left, std::string_view right) {
 
 } // namespace
 
+std::optional<std::int64_t> fileLength(const net::HTTPURLResponse& response) {
+    if (response.statusCode != 206) {
+        return response.expectedContentLength();
+    }
+    // A partial answer to a plain request: its body is the file's beginning, and the
+    // file's length is the total that "Content-Range" gives.
+    const auto range = response.contentRange();
+    return range && range->first == 0 ? range->total : std::nullopt;
+}
+
 FileValidators FileValidators::of(const net::HTTPURLResponse& response) {
     return FileValidators{nonEmptyHeader(response, "ETag"), nonEmptyHeader(response, "Last-Modified")};
 }
@@ -54,7 +64,7 @@ HandshakeDecision decideHandshake(const HandshakeInput& input, const net::HTTPUR
     // Header names are compared without regard to case: HTTP/2 servers send them in
     // lower case. A "Content-Length" that is no non-negative number counts as absent.
     const auto acceptRanges = response.header("Accept-Ranges");
-    const auto length = response.expectedContentLength();
+    const auto length = fileLength(response);
     const bool rangesOffered = acceptRanges && !acceptRanges->empty() && !equalsIgnoringCase(*acceptRanges, "none");
 
     decision.supportsMulti = isDocumentDownloadHost(host) ? length.has_value() : rangesOffered && length.has_value();

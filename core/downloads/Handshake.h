@@ -57,6 +57,10 @@ struct HandshakeDecision {
     std::vector<std::string> logLines;
 };
 
+/// The whole file's length by the connect request's answer: "Content-Length", or for a
+/// 206 the total of a "Content-Range" that starts at byte 0; none when not known.
+[[nodiscard]] std::optional<std::int64_t> fileLength(const net::HTTPURLResponse& response);
+
 /// Judges an accepted (2xx, or empty) answer to the connect request of a download
 /// whose URL has `host`. Pure; any thread.
 [[nodiscard]] HandshakeDecision decideHandshake(const HandshakeInput& input, const net::HTTPURLResponse& response,

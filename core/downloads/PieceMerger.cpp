@@ -1,8 +1,10 @@
 #include "core/downloads/PieceMerger.h"
 
 #include "core/foundation/FileHelpers.h"
+#include "core/foundation/Hash.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <set>
 #include <unistd.h>
@@ -100,9 +102,10 @@ std::optional<fs::path> placeMergedFile(const MergeJob& job) {
 
 } // namespace
 
-fs::path mergeWorkFile(const fs::path& destination, std::int64_t taskId) {
-    return destination.parent_path() /
-           ("." + destination.filename().string() + "." + std::to_string(taskId) + ".merging");
+fs::path mergeWorkFile(const fs::path& destination, std::string_view creationToken) {
+    char mark[9];
+    std::snprintf(mark, sizeof mark, "%08x", static_cast<unsigned>(fnvHash32(creationToken)));
+    return destination.parent_path() / ("." + destination.filename().string() + "." + mark + ".merging");
 }
 
 MergeResult mergePieces(const MergeJob& job, const std::function<void(float)>& progress,

@@ -60,11 +60,14 @@ struct MergeResult {
 [[nodiscard]] MergeResult mergePieces(const MergeJob& job, const std::function<void(float)>& progress,
                                       const std::atomic<bool>& cancelled);
 
-/// The longest name a download is given: its work file (below) adds up to 29 bytes
-/// around it and a taken name gets a number "(k)", and a file name holds at most 255 bytes.
+/// The longest name a download is given: its work file (below) adds 18 bytes around it
+/// and a taken name gets a number "(k)", and a file name holds at most 255 bytes.
 inline constexpr std::size_t LONGEST_DOWNLOAD_NAME_BYTES = 215;
 
-/// The work file of a download: a hidden name beside its destination.
-[[nodiscard]] std::filesystem::path mergeWorkFile(const std::filesystem::path& destination, std::int64_t taskId);
+/// The work file of a download: a hidden name beside its destination, marked with the
+/// download's creation token, so that a download of another data folder (where ids start
+/// at 1 too) that saves into the same folder never merges into it.
+[[nodiscard]] std::filesystem::path mergeWorkFile(const std::filesystem::path& destination,
+                                                  std::string_view creationToken);
 
 } // namespace vorn

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -628,6 +629,35 @@ TEST_F(ScriptedFetchTest, RangeAnswersInAContentCodingAreNotTakenForTheFilesByte
     ASSERT_EQ(fetch.finish(), 0) << fetch.stdoutText() << fetch.stderrText();
     EXPECT_EQ(fetch.result().value("parts", 0), 1) << "the download falls back to one whole answer";
     EXPECT_EQ(test::sha256OfFile(fetch.result().value("path", "")), sha256(file));
+}
+
+TEST_F(ScriptedFetchTest, TwoDataFoldersSavingIntoOneFolderAtOnceEachEndWithTheWholeFile) {
+    // Each data folder numbers its downloads from 1: the two merges of one name meet.
+    const std::string file = noise(2'000'000, 6);
+    server.route("/shared.bin",
+                 server.serveBytes(file, Options().withHeader("Accept-Ranges", "bytes").withHeader("ETag", "\"s\"")));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        test::TemporaryDirectory documents;
+        test::TemporaryDirectory first;
+        test::TemporaryDirectory second;
+        std::vector<std::unique_ptr<FetchRun>> runs;
+        for (const auto* own : {&first, &second}) {
+            test::pointHomeAt(own->path());
+            setenv("XDG_DOCUMENTS_DIR", documents.path().c_str(), 1);
+            runs.push_back(
+                std::make_unique<FetchRun>(std::vector<std::string>{"--parts", "8", server.url("/shared.bin")}));
+        }
+        test::pointHomeAt(home.path());
+        std::set<std::string> paths;
+        for (const auto& fetch : runs) {
+            ASSERT_EQ(fetch->finish(), 0) << fetch->stdoutText() << fetch->stderrText();
+            const auto path = fetch->result().value("path", "");
+            paths.insert(path);
+            EXPECT_EQ(test::sha256OfFile(path), sha256(file)) << path;
+        }
+        EXPECT_EQ(paths.size(), 2U) << "each run has a file of its own";
+    }
 }
 
 } // namespace

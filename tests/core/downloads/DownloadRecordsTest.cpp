@@ -340,7 +340,7 @@ TEST_F(DownloadRecordsTest, DestinationsOutsideTheDownloadFolderComeBackFailedUn
 TEST_F(DownloadRecordsTest, AMergeCutOffByARelaunchGoesOnWithoutFetchingAgain) {
     const std::string content = test::noise(3000, 7);
     const auto destination = Paths::documents() / "m.bin";
-    const auto workFile = mergeWorkFile(destination, 1);
+    const auto workFile = mergeWorkFile(destination, "token-1");
     const auto piece = [](int part) { return Paths::caches() / ("1." + std::to_string(part) + ".0"); };
     const auto bytesOf = [&](int part) {
         const auto& range = PLAN.ranges[static_cast<std::size_t>(part)];
@@ -515,7 +515,7 @@ TEST_F(DownloadRecordsTest, RemovedDownloadsLeaveNoPiecesNorWorkFileAndTheirIdsW
     restoreAndAttach();
     // Stored after the record was last written: past the counter.
     test::writeFile(piece(3, 2, 1), "late");
-    const auto workFile = mergeWorkFile(Paths::documents() / "r3.bin", 3);
+    const auto workFile = mergeWorkFile(Paths::documents() / "r3.bin", "token-3");
     test::writeFile(workFile, "merged so far");
 
     manager.removeDownloads({2, 3});

@@ -223,6 +223,50 @@ TEST_F(DownloadTaskTest, AWholeFileAnswerCutOffOnItsWayLeavesThePiecesItWouldHav
     EXPECT_EQ(rangesAsked().back(), "bytes=" + std::to_string(held) + "-");
 }
 
+TEST_F(DownloadTaskTest, APartialAnswerToThePlainRequestCountsOnlyWithTheFilesWholeLength) {
+    // Some servers answer a request without "Range" with a 206 of the file's beginning.
+    struct Row {
+        const char* name;
+        std::string total;
+        std::int64_t parts;
+        bool completes;
+    };
+    const std::vector<Row> rows = {
+        {.name = "three parts", .total = std::to_string(body.size()), .parts = 3, .completes = true},
+        {.name = "one part", .total = std::to_string(body.size()), .parts = 1, .completes = true},
+        {.name = "no total", .total = "*", .parts = 3, .completes = false},
+    };
+    const std::size_t first = body.size() / 3;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const auto& row = rows[index];
+        SCOPED_TRACE(row.name);
+        Settings::shared().set(SettingsKey::chunkNumber, row.parts);
+        const std::string path = "/files/partial" + std::to_string(index) + ".bin";
+        serve(
+            [&, ranged = server.serveBytes(body, fileOptions())](const Request& request, Response& response) {
+                if (request.has_header("Range")) {
+                    ranged(request, response);
+                    return;
+                }
+                response.status = 206;
+                response.set_header("Accept-Ranges", "bytes");
+                response.set_header("ETag", "\"v1\"");
+                response.set_header("Content-Range", "bytes 0-" + std::to_string(first - 1) + "/" + row.total);
+                response.set_content(body.substr(0, first), "application/octet-stream");
+            },
+            path);
+        auto task = start(path);
+        if (row.completes) {
+            ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::completed));
+            EXPECT_EQ(test::readFile(task->fileURL()), body);
+            EXPECT_EQ(task->contentLength.value(), static_cast<std::int64_t>(body.size()));
+        } else {
+            ASSERT_TRUE(test::waitForStatus(*task, DownloadStatus::fail));
+            EXPECT_FALSE(fs::exists(task->fileURL()));
+        }
+    }
+}
+
 TEST_F(DownloadTaskTest, TooManyRequestsOnRangesRestartsAsOneBackgroundPart) {
     serve([whole = server.serveBytes(body, fileOptions())](const Request& request, Response& response) {
         if (request.has_header("Range")) {

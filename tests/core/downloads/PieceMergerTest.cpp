@@ -30,7 +30,7 @@ public:
         job.partExpected = {1000, 1000, 1000};
         job.contentLength = 3000;
         job.destination = destination;
-        job.workFile = mergeWorkFile(destination, 5);
+        job.workFile = mergeWorkFile(destination, "token-5");
     }
 
     void addPiece(std::size_t part, const std::string& bytes) {
@@ -155,7 +155,7 @@ TEST_F(PieceMergerTest, AFailedAppendLeavesTheDestinationAndThePiecesAlone) {
     }
     destination = shm / "file.bin";
     job.destination = destination;
-    job.workFile = mergeWorkFile(destination, 5);
+    job.workFile = mergeWorkFile(destination, "token-5");
     // The download's own earlier result, which a merge that completes replaces.
     job.replacesDestination = true;
     writeFile(destination, "the previous file");
