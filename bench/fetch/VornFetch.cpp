@@ -23,6 +23,7 @@
 #include "core/downloads/DownloadManager.h"
 #include "core/foundation/DataFolderLock.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/OpenFileLimit.h"
 #include "core/foundation/Paths.h"
 #include "core/foundation/Queue.h"
 #include "core/foundation/RunLoop.h"
@@ -232,6 +233,7 @@ void printResult(const std::string& status, const std::shared_ptr<DownloadTask>&
 
 int main(int argc, char** argv) {
     const auto start = Clock::now();
+    vorn::raiseOpenFileLimit();
     QuitSignals signals;
     const auto arguments = parseArguments(argc, argv);
     if (!arguments) {

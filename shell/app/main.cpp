@@ -4,6 +4,7 @@
 #include "core/app/Engine.h"
 #include "core/foundation/DataFolderLock.h"
 #include "core/foundation/Debug.h"
+#include "core/foundation/OpenFileLimit.h"
 #include "core/foundation/Paths.h"
 #include "shell/app/ApplicationLifecycle.h"
 #include "shell/app/MainTabViewController.h"
@@ -101,6 +102,9 @@ bool handOverToOwner(QString& error) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any thread or file: many downloads of twelve parts need more than the
+    // session's usual soft limit on open files.
+    vorn::raiseOpenFileLimit();
     // The web engine's sandbox cannot run as root; only then is it switched off.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -21,6 +21,7 @@
 #include <set>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -609,6 +610,29 @@ TEST_F(ScriptedFetchTest, AServerThatRefusesRangesWith503CompletesInTwentyRunsOf
         completed += exit == 0 ? 1 : 0;
     }
     RecordProperty("completedRuns", std::to_string(completed) + " of 20");
+}
+
+TEST_F(ScriptedFetchTest, TwelvePartsCompleteWhenStartedUnderASmallSoftLimitOnOpenFiles) {
+    // Twelve connections and twelve piece files, and more for the records and the network
+    // loops: more than the soft limit below, which the tool raises to the hard one.
+    const std::string file = noise(4'000'000, 7);
+    server.route("/many.bin",
+                 server.serveBytes(file, Options().withHeader("Accept-Ranges", "bytes").withHeader("ETag", "\"m\"")));
+    rlimit ours{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &ours), 0);
+    if (ours.rlim_max < 256) {
+        GTEST_SKIP() << "the hard limit on open files is too low to show the difference";
+    }
+    rlimit small = ours;
+    small.rlim_cur = 24;
+    std::unique_ptr<FetchRun> fetch;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &small), 0);
+    fetch = std::make_unique<FetchRun>(std::vector<std::string>{"--parts", "12", server.url("/many.bin")});
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &ours), 0);
+    ASSERT_EQ(fetch->finish(), 0) << fetch->stdoutText() << fetch->stderrText();
+    EXPECT_EQ(fetch->result().value("status", ""), "completed");
+    EXPECT_EQ(fetch->result().value("parts", 0), 12);
+    EXPECT_EQ(test::sha256OfFile(fetch->result().value("path", "")), sha256(file));
 }
 
 TEST_F(ScriptedFetchTest, RangeAnswersInAContentCodingAreNotTakenForTheFilesBytes) {
