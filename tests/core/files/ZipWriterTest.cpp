@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 namespace vorn {
@@ -51,6 +56,27 @@ ZipFileReads failingReads(std::filesystem::path broken, std::optional<std::size_
             return count;
         },
     };
+}
+
+// Runs `work` in a child process that obeys file permissions even when run by root (its
+// capabilities to override them dropped); returns the child's exit status.
+int runObeyingPermissions(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0) {
+            ::_exit(90);
+        }
+        data[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+        if (::syscall(SYS_capset, &header, data) != 0) {
+            ::_exit(91);
+        }
+        ::_exit(work());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class ZipWriterTest : public testing::Test {
@@ -174,6 +200,20 @@ TEST_F(ZipWriterTest, AFileThatCannotBeReadToItsEndLeavesNoArchive) {
         EXPECT_EQ(zip.error().code, ZipWriterError::Code::readFailed) << c.what;
         EXPECT_NE(zip.error().message.find(c.broken.string()), std::string::npos) << zip.error().message;
         EXPECT_EQ(names(), (std::vector<std::string>{"photos"})) << c.what;
+    }
+}
+
+TEST_F(ZipWriterTest, AFileOrFolderTheUserMayNotReadLeavesNoArchive) {
+    const auto photos = docs() / "photos";
+    for (const auto& locked : {photos / "readme.txt", photos / "bin"}) {
+        ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+        const int status = runObeyingPermissions([&] {
+            const auto zip = ZipWriter().write(docs(), "photos.zip", {photos});
+            return zip ? 1 : zip.error().code == ZipWriterError::Code::readFailed ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0) << locked;
+        EXPECT_EQ(names(), (std::vector<std::string>{"photos"})) << locked;
+        ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
     }
 }
 
