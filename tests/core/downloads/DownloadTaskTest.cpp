@@ -243,7 +243,9 @@ TEST_F(DownloadTaskTest, APartialAnswerToThePlainRequestCountsOnlyWithTheFilesWh
         Settings::shared().set(SettingsKey::chunkNumber, row.parts);
         const std::string path = "/files/partial" + std::to_string(index) + ".bin";
         serve(
-            [&, ranged = server.serveBytes(body, fileOptions())](const Request& request, Response& response) {
+            // The server thread may still answer after the row's turn: it keeps copies.
+            [this, first, total = row.total, ranged = server.serveBytes(body, fileOptions())](const Request& request,
+                                                                                              Response& response) {
                 if (request.has_header("Range")) {
                     ranged(request, response);
                     return;
@@ -251,7 +253,7 @@ TEST_F(DownloadTaskTest, APartialAnswerToThePlainRequestCountsOnlyWithTheFilesWh
                 response.status = 206;
                 response.set_header("Accept-Ranges", "bytes");
                 response.set_header("ETag", "\"v1\"");
-                response.set_header("Content-Range", "bytes 0-" + std::to_string(first - 1) + "/" + row.total);
+                response.set_header("Content-Range", "bytes 0-" + std::to_string(first - 1) + "/" + total);
                 response.set_content(body.substr(0, first), "application/octet-stream");
             },
             path);
