@@ -213,7 +213,7 @@ TEST_F(URLSessionDownloadTaskTest, ARangeAnswerThatRunsPastTheAskedBytesEndsComp
     const auto body = patternBody(600000);
     server.route("/exact", server.serveBytes(body));
     // A correct 206, but to the end of the file whatever the end of the asked range.
-    server.route("/toTheEnd", [&body](const httplib::Request& request, httplib::Response& response) {
+    server.route("/toTheEnd", [body](const httplib::Request& request, httplib::Response& response) {
         const auto first = static_cast<std::size_t>(request.ranges.at(0).first);
         const_cast<httplib::Request&>(request).ranges.clear();
         response.status = 206;
