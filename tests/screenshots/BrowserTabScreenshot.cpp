@@ -9,41 +9,26 @@
 #include "core/store/Database.h"
 #include "shell/app/AlertDialog.h"
 #include "shell/app/MainTabViewController.h"
-#include "shell/app/QtAlertPresenter.h"
-#include "shell/app/QtMainQueue.h"
-#include "shell/app/Theme.h"
 #include "shell/browser/BrowserProfile.h"
 #include "shell/browser/BrowserViewController.h"
 #include "shell/browser/WebView.h"
+#include "tests/screenshots/ScreenshotSupport.h"
 #include "tests/support/ScriptedServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
 using namespace vorn;
 
-bool waitFor(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > seconds * 1000) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
-}
+using screenshot::waitFor;
 
 void pause(int milliseconds) {
     QElapsedTimer clock;
@@ -58,16 +43,9 @@ int main(int argc, char* argv[]) {
         std::cerr << "usage: BrowserTabScreenshot <output.png>\n";
         return 2;
     }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\" --disable-audio-output");
-    if (geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    screenshot::prepareWebEngineProcess();
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Vorn"));
-    Queue::installMain(std::make_shared<shell::QtMainQueue>());
-    shell::Theme::apply(application);
-    AlertPresenter::install(std::make_shared<shell::QtAlertPresenter>());
+    screenshot::setUpApplication(application);
     DownloadTaskStore::install(std::make_shared<DatabaseDownloadTaskStore>());
 
     test::ScriptedServer server;

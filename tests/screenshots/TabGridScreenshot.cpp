@@ -6,13 +6,11 @@
 #include "core/foundation/Settings.h"
 #include "core/store/Database.h"
 #include "shell/app/MainTabViewController.h"
-#include "shell/app/QtAlertPresenter.h"
-#include "shell/app/QtMainQueue.h"
-#include "shell/app/Theme.h"
 #include "shell/browser/BrowserProfile.h"
 #include "shell/browser/BrowserViewController.h"
 #include "shell/browser/TabsViewController.h"
 #include "shell/browser/TabGridListModel.h"
+#include "tests/screenshots/ScreenshotSupport.h"
 #include "tests/support/ScriptedServer.h"
 
 #include <QApplication>
@@ -26,16 +24,12 @@
 
 #include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
 using namespace vorn;
 
-// Runs the event loop until `done` holds, at most `seconds`.
-bool waitFor(const std::function<bool()>& done, int seconds) {
-    return QTest::qWaitFor(done, seconds * 1000);
-}
+using screenshot::waitFor;
 
 struct Site {
     std::string path;
@@ -88,16 +82,9 @@ int main(int argc, char* argv[]) {
         std::cerr << "usage: TabGridScreenshot <output.png>\n";
         return 2;
     }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\" --disable-audio-output");
-    if (geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    screenshot::prepareWebEngineProcess();
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Vorn"));
-    Queue::installMain(std::make_shared<shell::QtMainQueue>());
-    shell::Theme::apply(application);
-    AlertPresenter::install(std::make_shared<shell::QtAlertPresenter>());
+    screenshot::setUpApplication(application);
 
     const std::vector<Site> sites{
         {"/rivers", "Rivers & Lakes", "#eef6fb", "#1f78b4"},
