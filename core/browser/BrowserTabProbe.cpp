@@ -1,6 +1,7 @@
 #include "core/browser/BrowserTabProbe.h"
 
 #include "core/downloads/DownloadManager.h"
+#include "core/foundation/HeaderValue.h"
 #include "core/foundation/Queue.h"
 #include "core/foundation/Url.h"
 
@@ -18,16 +19,6 @@ std::string lowered(std::string_view text) {
     std::transform(result.begin(), result.end(), result.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 int hexValue(char c) {
@@ -96,7 +87,7 @@ std::vector<std::pair<std::string, std::string>> parameters(std::string_view val
                 inName = false;
             } else if (inName) {
                 name.push_back(c);
-            } else if (c == '"' && trimmed(text).empty()) {
+            } else if (c == '"' && trimmedHeaderValue(text).empty()) {
                 text.clear();
                 quoted = true;
             } else {
@@ -104,7 +95,8 @@ std::vector<std::pair<std::string, std::string>> parameters(std::string_view val
             }
         }
         if (!inName) {
-            result.emplace_back(lowered(trimmed(name)), std::string(quoted ? text : trimmed(text)));
+            result.emplace_back(lowered(trimmedHeaderValue(name)),
+                                std::string(quoted ? text : trimmedHeaderValue(text)));
         }
     }
     return result;

@@ -1,21 +1,13 @@
 #include "core/files/ByteRange.h"
 
+#include "core/foundation/HeaderValue.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
 
 namespace vorn {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 std::optional<std::uint64_t> number(std::string_view text) {
     std::uint64_t value = 0;
@@ -30,19 +22,19 @@ std::optional<std::uint64_t> number(std::string_view text) {
 } // namespace
 
 ByteRange parseByteRange(std::string_view header, std::uint64_t size) {
-    header = trimmed(header);
+    header = trimmedHeaderValue(header);
     constexpr std::string_view UNIT = "bytes=";
     if (header.size() < UNIT.size() || header.substr(0, UNIT.size()) != UNIT ||
         header.find(',') != std::string_view::npos) {
         return {};
     }
-    const auto spec = trimmed(header.substr(UNIT.size()));
+    const auto spec = trimmedHeaderValue(header.substr(UNIT.size()));
     const auto dash = spec.find('-');
     if (dash == std::string_view::npos) {
         return {};
     }
-    const auto firstText = trimmed(spec.substr(0, dash));
-    const auto lastText = trimmed(spec.substr(dash + 1));
+    const auto firstText = trimmedHeaderValue(spec.substr(0, dash));
+    const auto lastText = trimmedHeaderValue(spec.substr(dash + 1));
     const ByteRange unsatisfiable{ByteRange::Kind::unsatisfiable, 0, 0};
     if (firstText.empty()) {
         // The last n bytes.

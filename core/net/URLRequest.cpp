@@ -1,20 +1,9 @@
 #include "core/net/URLSession.h"
 
+#include "core/foundation/HeaderValue.h"
 #include "core/net/HeaderFields.h"
 
 namespace vorn::net {
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 void URLRequest::setHeader(std::string name, std::string value) {
     for (auto& field : headers) {
@@ -39,7 +28,7 @@ std::optional<std::int64_t> HTTPURLResponse::expectedContentLength() const {
     if (!value) {
         return std::nullopt;
     }
-    return HeaderFields::parseNonNegative(trimmed(*value));
+    return HeaderFields::parseNonNegative(trimmedHeaderValue(*value));
 }
 
 std::optional<HTTPURLResponse::ContentRange> HTTPURLResponse::contentRange() const {
@@ -48,23 +37,23 @@ std::optional<HTTPURLResponse::ContentRange> HTTPURLResponse::contentRange() con
         return std::nullopt;
     }
     // "bytes a-b/c" (c may be "*"); the unit is compared without regard to case.
-    auto text = trimmed(*value);
+    auto text = trimmedHeaderValue(*value);
     constexpr std::string_view unit = "bytes";
     if (text.size() <= unit.size() || !HeaderFields::namesEqual(text.substr(0, unit.size()), unit)) {
         return std::nullopt;
     }
-    text = trimmed(text.substr(unit.size()));
+    text = trimmedHeaderValue(text.substr(unit.size()));
     const auto dash = text.find('-');
     const auto slash = text.find('/');
     if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) {
         return std::nullopt;
     }
-    const auto first = HeaderFields::parseNonNegative(trimmed(text.substr(0, dash)));
-    const auto last = HeaderFields::parseNonNegative(trimmed(text.substr(dash + 1, slash - dash - 1)));
+    const auto first = HeaderFields::parseNonNegative(trimmedHeaderValue(text.substr(0, dash)));
+    const auto last = HeaderFields::parseNonNegative(trimmedHeaderValue(text.substr(dash + 1, slash - dash - 1)));
     if (!first || !last || *last < *first) {
         return std::nullopt;
     }
-    return ContentRange{*first, *last, HeaderFields::parseNonNegative(trimmed(text.substr(slash + 1)))};
+    return ContentRange{*first, *last, HeaderFields::parseNonNegative(trimmedHeaderValue(text.substr(slash + 1)))};
 }
 
 bool HTTPURLResponse::hasContentCoding() const {
@@ -72,7 +61,7 @@ bool HTTPURLResponse::hasContentCoding() const {
     if (!value) {
         return false;
     }
-    const auto coding = trimmed(*value);
+    const auto coding = trimmedHeaderValue(*value);
     return !coding.empty() && !HeaderFields::namesEqual(coding, "identity");
 }
 

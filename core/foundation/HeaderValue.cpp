@@ -1,0 +1,13 @@
+#include "core/foundation/HeaderValue.h"
+
+namespace vorn {
+
+std::string_view trimmedHeaderValue(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace vorn
